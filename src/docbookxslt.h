@@ -1,0 +1,47 @@
+#ifndef DOCBOOKXSLT_H
+#define DOCBOOKXSLT_H
+
+#include <QByteArray>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include "quarnel_export.h"
+
+namespace Quarnel
+{
+
+// Applies the stylesheet file tss to the document file pat. The result is
+// empty when nothing could be transformed, one space when the
+// transformation gave no output, and the serialised result otherwise.
+// params holds name/value pairs of XPath expressions, optionally followed
+// by null entries.
+QString transform(const QString &pat, const QString &tss, const std::vector<const char *> &params);
+
+// Stores the source directory (absolute, or empty for the installed
+// resource tree), points XML_CATALOG_FILES at the product's catalogs and
+// has libxml2 load them. Call once, before anything is parsed.
+void setupStandardDirs(const QString &srcdir = QString());
+
+// The installed documentation directories ("doc/HTML" in the generic data
+// locations), the user's own first.
+QStringList documentationDirs();
+
+// The first match of file in the resource tree, or an empty string.
+QString locateFileInDtdResource(const QString &file,
+                                const QStandardPaths::LocateOption option = QStandardPaths::LocateFile);
+
+// The content of the chunk named filename in a result text, encoded for
+// the locale with its charset header adjusted. Empty when there is no such
+// chunk; "index.html" falls back to the whole text.
+QByteArray extractFileToBuffer(const QString &content, const QString &filename);
+
+// Writes contents as UTF-8 into the compressed cache file filename. False
+// when the file could not be opened, written or completed.
+QUARNEL_EXPORT bool saveToCache(const QString &contents, const QString &filename);
+
+}
+
+#endif

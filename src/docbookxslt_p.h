@@ -1,0 +1,36 @@
+#ifndef DOCBOOKXSLT_P_H
+#define DOCBOOKXSLT_P_H
+
+#include <QByteArray>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+// The core's internal operations, shared between the core and vornish5.
+
+// The catalog files of the resource tree as fully encoded file URLs, in the
+// order libxml2 is to consult them.
+QStringList getQuarnelCatalogs();
+
+// The process-wide source directory given with --srcdir; empty while the
+// installed resource tree is used.
+QString &s_dtdDirs();
+
+// Every match of file in the resource tree, in search order.
+QStringList locateFilesInDtdResource(const QString &file, const QStandardPaths::LocateOption option);
+
+// libxml2's output write callback: context is the QString being built.
+int writeToQString(void *context, const char *buffer, int len);
+
+// The content of the chunk whose opening marker starts at index, with the
+// chunks nested in it removed.
+QString splitOut(const QString &parsed, int index);
+
+// Text in the locale's encoding, with numeric character references for
+// what that encoding cannot hold.
+QByteArray fromUnicode(const QString &data);
+
+// Rewrites the UTF-8 content-type meta element to name the locale's codec.
+void replaceCharsetHeader(QString &output);
+
+#endif

@@ -1,0 +1,1 @@
+#include "docbookxslt_p.h"

@@ -1,0 +1,273 @@
+#!/usr/bin/env python3
+"""Writes a synthetic DocBook 4.5 book of a chosen size.
+
+The book has the shape of a real manual: a preface, chapters of sect1 and
+sect2 sections, paragraphs with inline markup and text outside ASCII, lists,
+tables, program listings, admonitions, footnotes, index terms, cross
+references between sections and an index at the end.  The same seed and size
+always give the same bytes, so benchmark figures and test results can be
+compared between machines and runs.
+
+    bookgen.py --size 4M --seed 1 -o book.docbook
+"""
+
+import argparse
+import random
+import sys
+
+WORDS = (
+    "the chunk file page index table stylesheet render catalog entity "
+    "document manual section chapter figure build output encode split "
+    "validate parser serialise template node value string list option "
+    "default install resource path directory locale marker result cache "
+    "engine reference footnote program listing example warning note "
+    "quickly slowly always never often rarely every each some many few "
+    "is are was were be has have makes gives takes writes reads keeps "
+    "a an of to in on for with by from at as into over under after before"
+).split()
+
+# Words outside ASCII: Latin-1, other European scripts, CJK and a character
+# beyond the Basic Multilingual Plane, so encoders meet every kind.
+FOREIGN = (
+    "café", "naïve", "Größe", "Ærø", "façade", "über", "señor", "Øresund",
+    "crème brûlée", "Łódź", "Ελληνικά", "Русский", "日本語", "中文", "한국어",
+    "ﬁnal", "—", "“quoted”", "€5", "½", "µs", "𝄞",
+)
+
+TERMS = (
+    "catalog", "chunk", "encoding", "entity", "footnote", "index", "locale",
+    "marker", "parameter", "resource tree", "stylesheet", "template",
+    "transformation", "validation", "xref", "cache", "navigation", "label",
+)
+
+
+class Book:
+    def __init__(self, seed):
+        self.rnd = random.Random(seed)
+        self.out = []
+        self.size = 0
+        self.ids = []          # ids of sections written so far
+        self.chapter = 0
+
+    def w(self, text):
+        self.out.append(text)
+        self.size += len(text.encode("utf-8"))
+
+    def words(self, lo, hi):
+        r = self.rnd
+        n = r.randint(lo, hi)
+        ws = []
+        for _ in range(n):
+            if r.random() < 0.04:
+                ws.append(r.choice(FOREIGN))
+            else:
+                ws.append(r.choice(WORDS))
+        return " ".join(ws)
+
+    def inline(self):
+        r = self.rnd
+        k = r.randrange(14)
+        t = self.words(1, 3)
+        if k == 0:
+            return "<emphasis>%s</emphasis>" % t
+        if k == 1:
+            return "<emphasis role=\"bold\">%s</emphasis>" % t
+        if k == 2:
+            return "<literal>%s</literal>" % r.choice(WORDS)
+        if k == 3:
+            return "<filename>/usr/share/%s/%s.xml</filename>" % (r.choice(WORDS), r.choice(WORDS))
+        if k == 4:
+            return "<command>%s5</command>" % r.choice(("vornish", "plimble", "tessaly"))
+        if k == 5:
+            return "<option>--%s</option>" % r.choice(WORDS)
+        if k == 6:
+            return "<quote>%s</quote>" % t
+        if k == 7:
+            return "<ulink url=\"https://example.org/%s\">%s</ulink>" % (r.choice(WORDS), t)
+        if k == 8 and self.ids:
+            return "<xref linkend=\"%s\"/>" % r.choice(self.ids)
+        if k == 9 and self.ids:
+            return "<link linkend=\"%s\">%s</link>" % (r.choice(self.ids), t)
+        if k == 10:
+            return "<replaceable>%s</replaceable>" % r.choice(WORDS)
+        if k == 11:
+            return "<acronym>XSLT</acronym> &amp; <acronym>XML</acronym> &lt;tags&gt;"
+        if k == 12:
+            return "<varname>%s_%s</varname>" % (r.choice(WORDS), r.choice(WORDS))
+        return "<userinput>%s</userinput>" % t
+
+    def indexterm(self):
+        r = self.rnd
+        p = r.choice(TERMS)
+        if r.random() < 0.5:
+            return "<indexterm><primary>%s</primary><secondary>%s</secondary></indexterm>" % (p, r.choice(WORDS))
+        return "<indexterm><primary>%s</primary></indexterm>" % p
+
+    def para_text(self, lo=3, hi=7):
+        r = self.rnd
+        parts = []
+        for _ in range(r.randint(lo, hi)):
+            parts.append(self.words(4, 12))
+            x = r.random()
+            if x < 0.55:
+                parts.append(self.inline())
+            elif x < 0.62:
+                parts.append("<footnote><para>%s %s.</para></footnote>" % (self.words(4, 10), self.inline()))
+            elif x < 0.72:
+                parts.append(self.indexterm())
+        text = " ".join(parts)
+        return text[:1].upper() + text[1:] + "."
+
+    def para(self):
+        self.w("<para>%s</para>\n" % self.para_text())
+
+    def itemized(self):
+        r = self.rnd
+        kind = r.choice(("itemizedlist", "orderedlist"))
+        self.w("<%s>\n" % kind)
+        for _ in range(r.randint(2, 5)):
+            self.w("<listitem><para>%s</para></listitem>\n" % self.para_text(1, 2))
+        self.w("</%s>\n" % kind)
+
+    def variablelist(self):
+        r = self.rnd
+        self.w("<variablelist>\n")
+        for _ in range(r.randint(2, 4)):
+            self.w("<varlistentry><term><option>--%s</option></term><listitem><para>%s</para></listitem></varlistentry>\n"
+                   % (r.choice(WORDS), self.words(6, 20)))
+        self.w("</variablelist>\n")
+
+    def table(self):
+        r = self.rnd
+        cols = r.randint(2, 4)
+        self.w("<table frame=\"all\"><title>%s</title>\n<tgroup cols=\"%d\">\n<thead><row>" % (self.words(2, 5), cols))
+        for c in range(cols):
+            self.w("<entry>%s</entry>" % r.choice(WORDS).capitalize())
+        self.w("</row></thead>\n<tbody>\n")
+        for _ in range(r.randint(2, 6)):
+            self.w("<row>")
+            for c in range(cols):
+                cell = self.words(1, 4)
+                if r.random() < 0.05:
+                    cell += "<footnote><para>%s</para></footnote>" % self.words(3, 8)
+                self.w("<entry>%s</entry>" % cell)
+            self.w("</row>\n")
+        self.w("</tbody></tgroup></table>\n")
+
+    def listing(self):
+        r = self.rnd
+        lines = []
+        for i in range(r.randint(3, 10)):
+            lines.append("    %s(\"%s\") && x < %d; // %s" % (r.choice(WORDS), r.choice(WORDS), i, self.words(1, 4)))
+        self.w("<programlisting language=\"cpp\">int main()\n{\n%s\n}</programlisting>\n"
+               % "\n".join(lines).replace("&", "&amp;").replace("<", "&lt;"))
+
+    def screen(self):
+        r = self.rnd
+        self.w("<screen><prompt>$</prompt> <userinput>vornish5 --param %s=1 %s.docbook</userinput></screen>\n"
+               % (r.choice(WORDS), r.choice(WORDS)))
+
+    def admonition(self):
+        r = self.rnd
+        kind = r.choice(("note", "warning", "tip", "important", "caution"))
+        self.w("<%s><para>%s</para></%s>\n" % (kind, self.para_text(1, 3), kind))
+
+    def example(self):
+        self.w("<example><title>%s</title>\n" % self.words(2, 5))
+        self.listing()
+        self.w("</example>\n")
+
+    def block(self):
+        r = self.rnd
+        x = r.random()
+        if x < 0.55:
+            self.para()
+        elif x < 0.65:
+            self.itemized()
+        elif x < 0.70:
+            self.variablelist()
+        elif x < 0.78:
+            self.table()
+        elif x < 0.85:
+            self.listing()
+        elif x < 0.88:
+            self.example()
+        elif x < 0.91:
+            self.screen()
+        else:
+            self.admonition()
+
+    def blocks(self, lo, hi):
+        for _ in range(self.rnd.randint(lo, hi)):
+            self.block()
+
+    def section(self, level, sid):
+        self.w("<sect%d id=\"%s\">\n<title>%s</title>\n" % (level, sid, self.words(2, 6).title()))
+        self.ids.append(sid)
+        if level == 1:
+            self.blocks(3, 8)
+            for j in range(1, self.rnd.randint(1, 4) + 1):
+                self.section(2, "%s-s%d" % (sid, j))
+        else:
+            self.blocks(4, 10)
+        self.w("</sect%d>\n" % level)
+
+    def chapter_(self, target):
+        self.chapter += 1
+        cid = "ch%d" % self.chapter
+        self.w("<chapter id=\"%s\">\n<title>%s</title>\n" % (cid, self.words(2, 5).title()))
+        self.ids.append(cid)
+        self.blocks(1, 3)
+        for i in range(1, self.rnd.randint(4, 10) + 1):
+            self.section(1, "%s-%d" % (cid, i))
+            if self.size >= target:
+                break
+        self.w("</chapter>\n")
+
+    def build(self, target, title):
+        self.w('<?xml version="1.0" encoding="UTF-8"?>\n'
+               '<!DOCTYPE book PUBLIC "-//OASIS//DTD DocBook XML V4.5//EN"\n'
+               '  "http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd">\n')
+        self.w('<book id="book" lang="en">\n<bookinfo><title>%s</title>\n'
+               '<authorgroup><author><firstname>Zoë</firstname><surname>Ångström</surname></author></authorgroup>\n'
+               '<date>2024-01-01</date><releaseinfo>5.0</releaseinfo>\n'
+               '<abstract><para>%s</para></abstract></bookinfo>\n' % (title, self.words(10, 20)))
+        self.w("<preface id=\"preface\"><title>Preface</title>\n")
+        self.blocks(2, 4)
+        self.w("</preface>\n")
+        # Leave room for the closing part so the book lands close to the size.
+        while self.size < target - 2000 or self.chapter == 0:
+            self.chapter_(target - 2000)
+        self.w("<appendix id=\"app-a\"><title>Reference</title>\n")
+        self.blocks(2, 4)
+        self.w("</appendix>\n<index id=\"book-index\"/>\n</book>\n")
+        return "".join(self.out)
+
+
+def parse_size(text):
+    text = text.strip().upper()
+    mult = 1
+    if text.endswith("K"):
+        mult, text = 1024, text[:-1]
+    elif text.endswith("M"):
+        mult, text = 1024 * 1024, text[:-1]
+    return int(float(text) * mult)
+
+
+def main():
+    ap = argparse.ArgumentParser(description="Write a synthetic DocBook 4.5 book.")
+    ap.add_argument("--size", default="1M", help="approximate size in bytes (suffix K or M)")
+    ap.add_argument("--seed", type=int, default=1, help="seed of the generator")
+    ap.add_argument("--title", default="Synthetic Manual", help="title of the book")
+    ap.add_argument("-o", "--output", help="file to write (default: standard output)")
+    args = ap.parse_args()
+    text = Book(args.seed).build(parse_size(args.size), args.title)
+    if args.output:
+        with open(args.output, "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+    else:
+        sys.stdout.buffer.write(text.encode("utf-8"))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,223 @@
+// vornish5: renders one DocBook document with an XSL stylesheet of the
+// resource tree, optionally validating it with xmllint first, and writes the
+// result whole, as one file per chunk, or into a compressed cache file.
+
+#include "docbookxslt.h"
+#include "docbookxslt_p.h"
+#include "loggingcategory.h"
+#include "vornish_common.h"
+
+#include <QByteArray>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <libexslt/exslt.h>
+#include <libxml/parser.h>
+#include <libxml/xmlmemory.h>
+#include <libxml/xmlversion.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+
+// Formats the items as the logging stream does: literals bare, texts in
+// double quotes, one space between two items.
+template<typename... Items>
+QString messageText(const Items &...items)
+{
+    QString text;
+    {
+        QDebug stream(&text);
+        (stream << ... << items);
+    }
+    if (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
+// A fatal error ends the run at once: callers such as plimble5 and build
+// systems rely on status 1 together with one critical message.
+template<typename... Items>
+Q_NORETURN void fatal(const Items &...items)
+{
+    qCCritical(QuarnelLog).noquote() << messageText(items...);
+    std::exit(1);
+}
+
+// Relative to the current directory and cleaned, but symbolic links are
+// kept as the user wrote them; an empty value means the current directory.
+QString absoluteSourceDir(const QString &value)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(value));
+}
+
+void checkInputFile(const QString &checkFilename)
+{
+    switch (checkFile(checkFilename)) {
+    case CheckFileSuccess:
+        return;
+    case CheckFileDoesNotExist:
+        fatal("Error:", "File", checkFilename, "does not exist.");
+    case CheckFileIsNotFile:
+        fatal("Error:", checkFilename, "is not a file.");
+    case CheckFileIsNotReadable:
+        fatal("Error:", "File", checkFilename, "is not readable.");
+    }
+}
+
+QString xmllintPath()
+{
+    const QString preferred = QStringLiteral("/usr/bin/xmllint");
+    const QFileInfo info(preferred);
+    if (info.isFile() && info.isExecutable())
+        return preferred;
+    return QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+}
+
+void validateInputFile(const QString &checkFilename)
+{
+    const QStringList lst = getQuarnelCatalogs();
+    if (lst.isEmpty())
+        fatal("Error:", "Could not find quarnel catalogs");
+
+    const QByteArray catalogs = lst.join(QLatin1Char(' ')).toLocal8Bit();
+    const QString exe = xmllintPath();
+    switch (check(checkFilename, exe, catalogs)) {
+    case CheckSuccess:
+        return;
+    case CheckNoXmllint:
+        fatal("Error:", "Could not find xmllint");
+    case CheckNoOut:
+        fatal("Error:", "`xmllint --noout` outputted text");
+    }
+}
+
+// Splits each "name=value" at its first "=". The byte arrays in storage
+// own the strings that params points to, for as long as the run lasts.
+std::vector<const char *> stylesheetParams(const QStringList &paramList, std::vector<QByteArray> &storage)
+{
+    storage.reserve(2 * paramList.size());
+    std::vector<const char *> params;
+    for (const QString &tuple : paramList) {
+        const int ch = tuple.indexOf(QLatin1Char('='));
+        if (ch < 0)
+            fatal("Error:", "Key-Value tuple", tuple, "lacks a '='!");
+        storage.push_back(tuple.left(ch).toUtf8());
+        params.push_back(storage.back().constData());
+        storage.push_back(tuple.mid(ch + 1).toUtf8());
+        params.push_back(storage.back().constData());
+    }
+    params.push_back(nullptr);
+    return params;
+}
+
+int runVornish(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vornish"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("5.0"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QCoreApplication::translate("main", "Tamsel Translator for XML"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+
+    QCommandLineOption optStylesheet(QStringList{QStringLiteral("stylesheet")},
+                                        QCoreApplication::translate("main", "Stylesheet to use"),
+                                        QStringLiteral("xsl"));
+    parser.addOption(optStylesheet);
+    QCommandLineOption optStdout(QStringList{QStringLiteral("stdout")},
+                                    QCoreApplication::translate("main", "Output whole document to stdout"));
+    parser.addOption(optStdout);
+    QCommandLineOption optOutput(QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                                    QCoreApplication::translate("main", "Output whole document to file"),
+                                    QStringLiteral("file"));
+    parser.addOption(optOutput);
+    QCommandLineOption optCheck(QStringList{QStringLiteral("check")},
+                                   QCoreApplication::translate("main", "Check the document for validity"));
+    parser.addOption(optCheck);
+    QCommandLineOption optCache(QStringList{QStringLiteral("cache")},
+                                   QCoreApplication::translate("main", "Create a cache file for the document"),
+                                   QStringLiteral("file"));
+    parser.addOption(optCache);
+    QCommandLineOption optSrcdir(QStringList{QStringLiteral("srcdir")},
+                                    QCoreApplication::translate("main", "Set the srcdir, for quarnel"),
+                                    QStringLiteral("dir"));
+    parser.addOption(optSrcdir);
+    QCommandLineOption optParam(QStringList{QStringLiteral("param")},
+                                   QCoreApplication::translate("main", "Parameters to pass to the stylesheet"),
+                                   QStringLiteral("key=value"));
+    parser.addOption(optParam);
+
+    parser.addPositionalArgument(QStringLiteral("xml"), QCoreApplication::translate("main", "The file to transform"));
+    parser.process(app);
+
+    const QStringList filesToRead = parser.positionalArguments();
+    if (filesToRead.isEmpty())
+        parser.showHelp(0);
+    // The caller named files that will not be rendered: that is no success.
+    if (filesToRead.size() > 1)
+        parser.showHelp(1);
+
+    exsltRegisterAll();
+
+    QString srcdir;
+    if (parser.isSet(optSrcdir))
+        srcdir = absoluteSourceDir(parser.value(optSrcdir));
+    Quarnel::setupStandardDirs(srcdir);
+
+    LIBXML_TEST_VERSION
+
+    const QString checkFilename = filesToRead.first();
+    checkInputFile(checkFilename);
+    if (parser.isSet(optCheck))
+        validateInputFile(checkFilename);
+
+    std::vector<QByteArray> paramStorage;
+    const std::vector<const char *> params = stylesheetParams(parser.values(optParam), paramStorage);
+
+    QString tss = parser.value(optStylesheet);
+    if (tss.isEmpty())
+        tss = QStringLiteral("customization/tamsel-chunk.xsl");
+    const QString tssPath = Quarnel::locateFileInDtdResource(tss, QStandardPaths::LocateFile);
+    if (tssPath.isEmpty())
+        fatal("Error:", "Unable to find the stylesheet named", tss, "in dtd resources");
+
+    const QString cache = parser.value(optCache);
+    const bool usingStdOut = parser.isSet(optStdout);
+    const bool usingOutput = parser.isSet(optOutput);
+    const QString outputOption = parser.value(optOutput);
+
+    const QString output = Quarnel::transform(checkFilename, tssPath, params);
+    if (output.isEmpty())
+        fatal("Error:", "Unable to parse", checkFilename);
+
+    bool written = true;
+    if (!cache.isEmpty()) {
+        written = Quarnel::saveToCache(output, cache);
+        if (!written)
+            qCWarning(QuarnelLog) << QCoreApplication::translate("main", "Could not write to cache file %1.").arg(cache);
+    } else {
+        written = doOutput(output, usingStdOut, usingOutput, outputOption, true);
+    }
+
+    xmlCleanupParser();
+    xmlMemoryDump();
+    return written ? 0 : 1;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    return runVornish(argc, argv);
+}

@@ -1,0 +1,19 @@
+# The transformer program: command line, input check, xmllint validation
+# and writing the result (whole, per chunk, or into a cache file).
+add_executable(vornish5
+    ${CMAKE_CURRENT_SOURCE_DIR}/vornish.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/vornish_common.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/vornish_common.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/vornish_output.cpp
+)
+# The logging category comes from quarnelcore, whose copy is linked in
+# statically, so the program carries its own accessor.
+target_link_libraries(vornish5 PRIVATE
+    quarnelcore
+    Qt5::Core
+    PkgConfig::LIBXML2
+    PkgConfig::LIBXSLT
+    PkgConfig::LIBEXSLT
+    libquarnel
+)
+install(TARGETS vornish5 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

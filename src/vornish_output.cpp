@@ -1,0 +1,134 @@
+// Writing the transformation result of vornish5: the whole document, or one
+// file per chunk marker below the directory the program was started in.
+
+#include "docbookxslt_p.h"
+#include "loggingcategory.h"
+#include "vornish_common.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <unistd.h>
+
+namespace
+{
+
+const QLatin1String chunkLeadIn("<FILENAME ");
+
+bool reportUnwritten(const QString &name)
+{
+    qCWarning(QuarnelLog) << "Could not write" << name;
+    return false;
+}
+
+// True only when every byte reached the file and it was closed cleanly: a
+// full disk may show up in the write, the flush or the close.
+bool writeAndClose(QFile &file, const QByteArray &data)
+{
+    const bool written = file.write(data) == data.size() && file.flush();
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
+
+bool writeFile(const QString &path, const QString &name, const QByteArray &data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !writeAndClose(file, data))
+        return reportUnwritten(name);
+    return true;
+}
+
+bool writeStandardOutput(const QByteArray &data)
+{
+    QFile out;
+    // The caller's standard output stays open for whatever runs after us.
+    if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
+        || !writeAndClose(out, data))
+        return reportUnwritten(QStringLiteral("stdout"));
+    return true;
+}
+
+bool writeWholeDocument(QString output, bool usingStdOut, bool usingOutput, const QString &outputOption,
+                        bool replaceCharset)
+{
+    if (replaceCharset)
+        replaceCharsetHeader(output);
+    // The same encoder as the chunk files: what the locale's encoding cannot
+    // hold becomes a character reference instead of a substitute character.
+    const QByteArray data = fromUnicode(output);
+    if (usingStdOut)
+        return writeStandardOutput(data);
+    const QString name = usingOutput ? outputOption : QStringLiteral("index.html");
+    return writeFile(name, name, data);
+}
+
+bool isBelow(const QString &path, const QString &dir)
+{
+    const QString prefix = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+    return path.size() > prefix.size() && path.startsWith(prefix);
+}
+
+// Chunk names come from the document, so "..", an absolute name or a
+// symbolic link on the way must not lead the file out of baseDir.
+// realBase is baseDir with its own links resolved.
+bool leadsOutside(const QString &name, const QString &path, const QString &baseDir, const QString &realBase)
+{
+    if (name.startsWith(QLatin1Char('/')) || (path != baseDir && !isBelow(path, baseDir)))
+        return true;
+
+    QString existing = QFileInfo(path).path();
+    while (!QFileInfo::exists(existing))
+        existing = QFileInfo(existing).path();
+    const QString realExisting = QFileInfo(existing).canonicalFilePath();
+    if (realExisting != realBase && !isBelow(realExisting, realBase))
+        return true;
+
+    const QFileInfo target(path);
+    if (!target.isSymLink())
+        return false;
+    return !isBelow(target.canonicalFilePath(), realBase);
+}
+
+bool writeChunk(const QString &name, QString filedata, const QString &baseDir, const QString &realBase,
+                bool replaceCharset)
+{
+    const QString path = QDir::cleanPath(baseDir + QLatin1Char('/') + name);
+    if (leadsOutside(name, path, baseDir, realBase)) {
+        qCWarning(QuarnelLog) << "Refusing to write outside the output directory" << name;
+        return false;
+    }
+    // Pages of a subdirectory need their directory first; the output
+    // directory itself is no file to write.
+    if (path == baseDir || !QDir().mkpath(QFileInfo(path).path()))
+        return reportUnwritten(name);
+
+    if (replaceCharset)
+        replaceCharsetHeader(filedata);
+    return writeFile(path, name, fromUnicode(filedata));
+}
+
+// Every marker, nested ones included, gives its own file, in the order the
+// markers start; a later chunk of the same name replaces an earlier one.
+bool writeChunks(const QString &output, bool replaceCharset)
+{
+    const QString baseDir = QDir::currentPath();
+    const QString realBase = QDir(baseDir).canonicalPath();
+    bool allWritten = true;
+    forEachChunk(output, [&](int, const QString &name, const QString &content) {
+        if (!writeChunk(name, content, baseDir, realBase, replaceCharset))
+            allWritten = false;
+    });
+    return allWritten;
+}
+
+}
+
+bool doOutput(QString output, bool usingStdOut, bool usingOutput, const QString &outputOption, bool replaceCharset)
+{
+    if (usingStdOut || usingOutput || !output.contains(chunkLeadIn))
+        return writeWholeDocument(output, usingStdOut, usingOutput, outputOption, replaceCharset);
+    return writeChunks(output, replaceCharset);
+}

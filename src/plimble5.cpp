@@ -1,0 +1,169 @@
+// plimble5: validates one DocBook document by running vornish5 in checking
+// mode, passing its error output and its exit status through.
+//
+//   plimble5 <document>
+
+#include "loggingcategory.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+const int startTimeoutMs = 30000;
+const int finishTimeoutMs = 30000;
+const int exitNotStarted = -2;
+const int exitTimedOut = -1;
+
+// Signals that end the wrapper from outside (Ctrl-C, a closing terminal, a
+// build system giving up). The child runs in a process group of its own, so
+// these must be handed on to it to end the validation together with us.
+const int forwardedSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+// Process group of the running child, read by the signal handler.
+volatile sig_atomic_t s_childGroup = 0;
+
+extern "C" void forwardSignalAndDie(int signalNumber)
+{
+    const pid_t group = s_childGroup;
+    if (group > 0)
+        ::kill(-group, signalNumber);
+    ::signal(signalNumber, SIG_DFL);
+    ::raise(signalNumber); // delivered once this handler returns
+}
+
+sigset_t forwardedSignalSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signalNumber : forwardedSignals)
+        sigaddset(&set, signalNumber);
+    return set;
+}
+
+// A signal the caller chose to ignore (a job started in the background)
+// stays ignored, for us as for the child.
+void installForwarding()
+{
+    for (int signalNumber : forwardedSignals) {
+        struct sigaction current = {};
+        if (::sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction forward = {};
+        forward.sa_handler = forwardSignalAndDie;
+        sigemptyset(&forward.sa_mask);
+        ::sigaction(signalNumber, &forward, nullptr);
+    }
+}
+
+// The child leads a process group of its own so that a child given up on
+// can be killed together with everything it started (xmllint, or whatever
+// a wrapper script runs), leaving nothing behind.
+class ValidatorProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        ::setpgid(0, 0);
+        const sigset_t set = forwardedSignalSet();
+        ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    }
+};
+
+// A path that looks like an option would otherwise be read as one by the
+// child, so "--" ends its options first. Other paths go as they are.
+QStringList childArguments(const QString &document)
+{
+    QStringList arguments{QStringLiteral("--check"), QStringLiteral("--stdout")};
+    if (document.startsWith(QLatin1Char('-')))
+        arguments << QStringLiteral("--");
+    arguments << document;
+    return arguments;
+}
+
+// Signals stay blocked from before the fork until the child's group is
+// known, so one arriving in between is forwarded rather than lost.
+void startValidator(ValidatorProcess &process, const QString &program, const QString &document)
+{
+    const sigset_t set = forwardedSignalSet();
+    sigset_t previous;
+    ::sigprocmask(SIG_BLOCK, &set, &previous);
+    process.start(program, childArguments(document), QIODevice::ReadWrite);
+    s_childGroup = static_cast<sig_atomic_t>(process.processId());
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void killChildGroup(ValidatorProcess &process)
+{
+    const pid_t group = static_cast<pid_t>(process.processId());
+    if (group > 0)
+        ::kill(-group, SIGKILL);
+    process.waitForFinished();
+}
+
+// Every byte goes out, a zero byte included: the report is the child's.
+void writeToStandardError(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+// A child ended by a signal must never look like a success: like a shell,
+// report 128 plus the signal number, which Qt keeps as the exit code.
+int exitStatusOf(const QProcess &process)
+{
+    const int code = process.exitCode();
+    if (process.exitStatus() == QProcess::NormalExit)
+        return code;
+    if (code > 0 && code < 128)
+        return 128 + code;
+    return 1;
+}
+
+int runPlimble(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 2) {
+        qCCritical(QuarnelLog) << "wrong argument count";
+        return 1;
+    }
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("vornish5"));
+    if (validator.isEmpty()) {
+        qCCritical(QuarnelLog) << "Could not find vornish5 executable in PATH";
+        return 1;
+    }
+
+    installForwarding();
+    ValidatorProcess process;
+    // The transformed document is never shown: sending it to the null
+    // device keeps a large manual from costing any memory here.
+    process.setStandardOutputFile(QProcess::nullDevice());
+    startValidator(process, validator, args.at(1));
+    if (!process.waitForStarted(startTimeoutMs))
+        return exitNotStarted;
+    if (!process.waitForFinished(finishTimeoutMs) && process.state() != QProcess::NotRunning) {
+        killChildGroup(process);
+        return exitTimedOut;
+    }
+    writeToStandardError(process.readAllStandardError());
+    return exitStatusOf(process);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    return runPlimble(argc, argv);
+}

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The core's internal operations, shared between the core and vornish5.
 
 // The catalog files of the resource tree as fully encoded file URLs, in the
@@ -25,6 +27,13 @@ int writeToQString(void *context, const char *buffer, int len);
 // The content of the chunk whose opening marker starts at index, with the
 // chunks nested in it removed.
 QString splitOut(const QString &parsed, int index);
+
+// Calls visit for every chunk marker of parsed, in the order the markers
+// start, reading the text once: index is the marker's position, name the
+// text from index + 20 up to the next double quote (or the end), content
+// what splitOut(parsed, index) gives. For writers of every chunk.
+void forEachChunk(const QString &parsed,
+                  const std::function<void(int index, const QString &name, const QString &content)> &visit);
 
 // Text in the locale's encoding, with numeric character references for
 // what that encoding cannot hold.

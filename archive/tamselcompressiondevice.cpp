@@ -84,8 +84,11 @@ bool TamselCompressionDevice::fail(const QString &message)
 
 bool TamselCompressionDevice::open(OpenMode mode)
 {
-    if (isOpen())
-        return fail(QStringLiteral("The compressed file %1 is already open").arg(d->fileName));
+    // Refused without touching the stream that is already under way.
+    if (isOpen()) {
+        setErrorString(QStringLiteral("The compressed file %1 is already open").arg(d->fileName));
+        return false;
+    }
     d->failed = false;
     setErrorString(QString());
     if (!(mode & Append)) {

@@ -21,7 +21,14 @@ QString &s_dtdDirs();
 // Every match of file in the resource tree, in search order.
 QStringList locateFilesInDtdResource(const QString &file, const QStandardPaths::LocateOption option);
 
-// libxml2's output write callback: context is the QString being built.
+// The same with the fixed fallback directory (normally "/usr/share/orbel5")
+// given by the caller, so that the fallback can be exercised anywhere.
+QStringList locateFilesInDtdResource(const QString &file, const QStandardPaths::LocateOption option,
+                                     const QString &installDataDir);
+
+// libxml2's output write callback: context is the QByteArray collecting
+// the serialised UTF-8 bytes, which the caller decodes once the buffer is
+// closed so that no character split between two blocks is lost.
 int writeToQString(void *context, const char *buffer, int len);
 
 // The content of the chunk whose opening marker starts at index, with the

@@ -1,1 +1,102 @@
+// Applying a stylesheet to a document with libxml2 and libxslt.
+
+#include "docbookxslt.h"
 #include "docbookxslt_p.h"
+
+#include <QFile>
+
+#include <libxml/parser.h>
+#include <libxml/xmlIO.h>
+#include <libxslt/transform.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
+
+namespace
+{
+
+// Entities expanded, the external DTD loaded, never the network: the DTDs
+// come from the catalogs alone. No validation and no recovery.
+constexpr int documentParseOptions = XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_NONET;
+static_assert(documentParseOptions == 2054, "the parse options are part of the documented behaviour");
+
+// libxml2 keeps a parsed document whose validity flag it cleared (an
+// entity that nothing declares, say); such a document is of no use.
+xmlDocPtr parseDocument(const QString &pat)
+{
+    xmlParserCtxtPtr pctxt = xmlNewParserCtxt();
+    if (!pctxt) {
+        return nullptr;
+    }
+    xmlDocPtr doc = xmlCtxtReadFile(pctxt, QFile::encodeName(pat).constData(), nullptr, documentParseOptions);
+    const bool context_valid = pctxt->valid != 0;
+    xmlFreeParserCtxt(pctxt);
+    if (doc && !context_valid) {
+        xmlFreeDoc(doc);
+        return nullptr;
+    }
+    return doc;
+}
+
+// The bytes are collected whole and decoded once, so that a UTF-8 sequence
+// which libxml2 splits between two blocks keeps its character. A null
+// result tells the caller that no output buffer could be made.
+QString serialise(xmlDocPtr res, xsltStylesheetPtr style_sheet)
+{
+    QByteArray bytes;
+    xmlOutputBufferPtr outp = xmlOutputBufferCreateIO(writeToQString, nullptr, &bytes, nullptr);
+    if (!outp) {
+        return QString();
+    }
+    xsltSaveResultTo(outp, res, style_sheet);
+    xmlOutputBufferClose(outp);
+    if (bytes.isEmpty()) {
+        // The transformation ran and gave nothing.
+        return QStringLiteral(" ");
+    }
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+int writeToQString(void *context, const char *buffer, int len)
+{
+    static_cast<QByteArray *>(context)->append(buffer, len);
+    return len;
+}
+
+QString Quarnel::transform(const QString &pat, const QString &tss, const std::vector<const char *> &params)
+{
+    xsltStylesheetPtr style_sheet =
+        xsltParseStylesheetFile(reinterpret_cast<const xmlChar *>(QFile::encodeName(tss).constData()));
+    if (!style_sheet) {
+        return QString();
+    }
+
+    // A global libxml2 setting, written on every call so that an earlier
+    // indenting stylesheet does not leak into this one.
+    xmlIndentTreeOutput = style_sheet->indent == 1 ? 1 : 0;
+
+    xmlDocPtr doc = parseDocument(pat);
+    if (!doc) {
+        xsltFreeStylesheet(style_sheet);
+        return QString();
+    }
+
+    // libxslt reads name/value pairs up to the first null name; the caller's
+    // vector may or may not end with one already.
+    std::vector<const char *> p(params);
+    p.push_back(nullptr);
+    xmlDocPtr res = xsltApplyStylesheet(style_sheet, doc, p.data());
+    xmlFreeDoc(doc);
+
+    // No result document means an error, a refused parameter or an
+    // xsl:message terminate="yes": nothing usable was produced, and the
+    // caller must not report success.
+    QString parsed;
+    if (res) {
+        parsed = serialise(res, style_sheet);
+        xmlFreeDoc(res);
+    }
+    xsltFreeStylesheet(style_sheet);
+    return parsed;
+}

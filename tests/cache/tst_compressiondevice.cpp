@@ -42,6 +42,15 @@ bool writeInPieces(TamselCompressionDevice &device, const QByteArray &content)
     return true;
 }
 
+QString extensionOf(Format format)
+{
+    for (const auto &known : allFormats()) {
+        if (known.second == format)
+            return QLatin1String(known.first);
+    }
+    return QString();
+}
+
 bool writeCompressed(const QString &fileName, const QByteArray &content)
 {
     TamselCompressionDevice device(fileName);
@@ -237,7 +246,7 @@ void TestCompressionDevice::readsToolOutputAndConcatenatedStreams()
     QCOMPARE(compressor.exitCode(), 0);
     const QByteArray fromTool = compressor.readAllStandardOutput();
 
-    const QString ours = m_dir.filePath(QStringLiteral("second.") + QLatin1String(allFormats().at(format).first));
+    const QString ours = m_dir.filePath(QStringLiteral("second.") + extensionOf(format));
     QVERIFY(writeCompressed(ours, second));
     const QString joined = m_dir.filePath(QStringLiteral("joined"));
     QVERIFY(CacheTest::writeFile(joined, fromTool + CacheTest::fileContent(ours)));

@@ -372,8 +372,10 @@ void TestTessaly::realCatalogue()
 {
     const QString docbookXslDir = QStringLiteral(TESSALY_DOCBOOK_XSL_DIR);
     const QString catalogue = docbookXslDir + QStringLiteral("/common/l10n.xml");
-    if (docbookXslDir.isEmpty() || !QFileInfo::exists(catalogue))
+    if (docbookXslDir.isEmpty())
         QSKIP("no DocBook XSL catalogue found at configure time; install docbook-xsl and reconfigure");
+    if (!QFileInfo::exists(catalogue))
+        QSKIP(qPrintable(QStringLiteral("the DocBook XSL catalogue %1 is gone; reconfigure").arg(catalogue)));
 
     const QStringList catalogueLangs = languagesOf(catalogue);
     QVERIFY2(catalogueLangs.size() > 10, qPrintable(catalogueLangs.join(QLatin1Char(' '))));

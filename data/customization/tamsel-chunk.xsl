@@ -1,0 +1,111 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!--
+  Quarnel's default chunking stylesheet.
+
+  It renders a DocBook document with the DocBook XSL HTML chunker, but
+  instead of writing the chunk files itself it wraps every chunk into the
+  one result text as
+
+      <FILENAME filename="NAME"> ...the file's content... </FILENAME>
+
+  nested where the chunker nests its chunks. vornish5 cuts the result along
+  these markers and writes each file in the reader's locale, rewriting the
+  content-type meta element that every page carries in exactly the form
+  written below.
+-->
+<xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+                xmlns:exsl="http://exslt.org/common"
+                exclude-result-prefixes="exsl"
+                version="1.0">
+
+  <xsl:import href="http://docbook.sourceforge.net/release/xsl/current/html/chunk.xsl"/>
+  <xsl:include href="tamsel-look.xsl"/>
+
+  <!-- The markers are parsed by vornish5, not by a browser: no
+       indentation, so no stray text appears between them. -->
+  <xsl:output method="html" encoding="UTF-8" indent="no"/>
+
+  <!-- Chunking -->
+  <xsl:param name="use.id.as.filename" select="1"/>
+  <xsl:param name="root.filename" select="'index'"/>
+  <xsl:param name="html.ext" select="'.html'"/>
+  <xsl:param name="chunk.section.depth" select="1"/>
+  <xsl:param name="chunk.first.sections" select="1"/>
+  <xsl:param name="chunk.tocs.and.lots" select="0"/>
+  <!-- A build tool stays quiet on success: no "Writing ..." per chunk. -->
+  <xsl:param name="chunk.quietly" select="1"/>
+
+  <!-- Tables of contents and navigation -->
+  <xsl:param name="toc.section.depth" select="2"/>
+  <xsl:param name="generate.section.toc.level" select="0"/>
+  <xsl:param name="suppress.navigation" select="0"/>
+  <xsl:param name="navig.showtitles" select="1"/>
+  <xsl:param name="header.rule" select="0"/>
+  <xsl:param name="footer.rule" select="0"/>
+  <xsl:param name="section.autolabel" select="1"/>
+  <xsl:param name="section.label.includes.component.label" select="1"/>
+
+  <!-- Language from the document's own lang attribute, English when it
+       has none. -->
+  <xsl:param name="l10n.gentext.default.language" select="'en'"/>
+  <xsl:param name="l10n.lang.value.rfc.compliant" select="1"/>
+
+  <!-- Every page must stand on its own in the output directory: no
+       stylesheet, image or script from elsewhere. -->
+  <xsl:param name="docbook.css.source" select="''"/>
+  <xsl:param name="docbook.css.link" select="0"/>
+  <xsl:param name="html.stylesheet" select="''"/>
+  <xsl:param name="admon.graphics" select="0"/>
+  <xsl:param name="navig.graphics" select="0"/>
+  <xsl:param name="callout.graphics" select="0"/>
+  <xsl:param name="callout.unicode" select="1"/>
+  <xsl:param name="html.longdesc" select="0"/>
+  <xsl:param name="generate.id.attributes" select="1"/>
+  <xsl:param name="make.clean.html" select="0"/>
+  <xsl:param name="css.decoration" select="0"/>
+  <xsl:param name="table.borders.with.css" select="0"/>
+  <xsl:param name="html.cellpadding" select="''"/>
+  <xsl:param name="html.cellspacing" select="''"/>
+  <xsl:param name="default.table.frame" select="'none'"/>
+  <xsl:param name="default.table.rules" select="'none'"/>
+
+  <!-- Chunk names are written into the markers as paths relative to the
+       directory vornish5 writes into, never relative to the enclosing
+       chunk as exsl:document would take them. -->
+  <xsl:template name="make-relative-filename">
+    <xsl:param name="base.dir" select="'./'"/>
+    <xsl:param name="base.name" select="''"/>
+    <xsl:value-of select="concat($base.dir, $base.name)"/>
+  </xsl:template>
+
+  <xsl:template name="write.chunk">
+    <xsl:param name="filename" select="''"/>
+    <xsl:param name="method" select="$chunker.output.method"/>
+    <xsl:param name="content"/>
+
+    <FILENAME filename="{$filename}">
+      <xsl:if test="$method = 'html' and exsl:node-set($content)/html">
+        <!-- Standards mode in every browser. -->
+        <xsl:text disable-output-escaping="yes">&lt;!DOCTYPE html&gt;&#10;</xsl:text>
+      </xsl:if>
+      <xsl:copy-of select="$content"/>
+    </FILENAME>
+  </xsl:template>
+
+  <!-- write.chunk.with.doctype and write.text.chunk end up in write.chunk
+       above; the doctype they pass is replaced by the HTML one. -->
+
+  <xsl:template name="system.head.content">
+    <xsl:param name="node" select="."/>
+    <meta http-equiv="Content-Type" content="text/html; charset=utf-8"/>
+    <meta name="viewport" content="width=device-width, initial-scale=1"/>
+    <!-- Before head.content, so that a stylesheet named with the
+         html.stylesheet parameter still overrides the product's look. -->
+    <xsl:call-template name="tamsel.style"/>
+  </xsl:template>
+
+  <xsl:template name="root.attributes">
+    <xsl:call-template name="language.attribute"/>
+  </xsl:template>
+
+</xsl:stylesheet>

@@ -1,0 +1,7 @@
+<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template match="/">
+    <partial/>
+    <xsl:value-of select="document-that-is-no-function()"/>
+  </xsl:template>
+</xsl:stylesheet>

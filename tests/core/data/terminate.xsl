@@ -1,0 +1,7 @@
+<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template match="/">
+    <partial/>
+    <xsl:message terminate="yes">stopped on purpose</xsl:message>
+  </xsl:template>
+</xsl:stylesheet>

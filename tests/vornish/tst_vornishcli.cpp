@@ -1,0 +1,326 @@
+// The driver of vornish5 end to end: command line, the fatal checks in
+// their order, stylesheet parameters and the choice of stylesheet.
+
+#include "vornishtest.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class VornishCliTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    QProcessEnvironment m_env;
+    QString m_work;
+
+    QString srcdirArg() const { return QStringLiteral("--srcdir=") + testResources(); }
+    QString stylesheetArg(const QString &name) const
+    {
+        return QStringLiteral("--stylesheet=customization/") + name;
+    }
+    QString paramsOf(const QStringList &arguments);
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void positionalCount_data();
+    void positionalCount();
+    void commandLineErrors_data();
+    void commandLineErrors();
+    void fatalChecksInOrder_data();
+    void fatalChecksInOrder();
+    void unreadableInput();
+    void paramSplitting_data();
+    void paramSplitting();
+    void stylesheetChoice_data();
+    void stylesheetChoice();
+    void relativeAndEmptySrcdir();
+    void emptyResultIsWritten();
+    void cacheOption();
+};
+
+void VornishCliTest::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    m_env = testEnvironment(m_home.path());
+}
+
+void VornishCliTest::init()
+{
+    m_work = m_home.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
+                             + QString::fromLatin1(QTest::currentDataTag()));
+    QDir(m_work).removeRecursively();
+    QVERIFY(QDir().mkpath(m_work));
+}
+
+// Runs the params stylesheet and gives what it wrote for $a and $key.
+QString VornishCliTest::paramsOf(const QStringList &arguments)
+{
+    QProcess vornish;
+    const QStringList all = QStringList{srcdirArg(), stylesheetArg(QStringLiteral("params.xsl"))} + arguments
+        + QStringList{testCase(QStringLiteral("params.xml"))};
+    if (!runVornish(vornish, all, m_work, m_env) || vornish.exitCode() != 0)
+        return QStringLiteral("status %1: %2").arg(vornish.exitCode()).arg(QString::fromUtf8(vornish.readAllStandardError()));
+    return QString::fromUtf8(fileContents(m_work + QStringLiteral("/index.html")));
+}
+
+void VornishCliTest::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << QByteArray("Tamsel Translator for XML");
+    QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << QByteArray("--param <key=value>");
+    QTest::newRow("help wins over a file") << QStringList{QStringLiteral("--help"), QStringLiteral("missing.xml")}
+                                           << QByteArray("The file to transform");
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << QByteArray("vornish 5.0\n");
+}
+
+void VornishCliTest::helpAndVersion()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, expected);
+
+    QProcess vornish;
+    QVERIFY(runVornish(vornish, arguments, m_work, m_env));
+    QCOMPARE(vornish.exitCode(), 0);
+    const QByteArray out = vornish.readAllStandardOutput();
+    QVERIFY2(out.contains(expected), out.constData());
+    QCOMPARE(vornish.readAllStandardError(), QByteArray());
+}
+
+void VornishCliTest::positionalCount_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("status");
+
+    const QString doc = testCase(QStringLiteral("whole.xml"));
+    QTest::newRow("none") << QStringList() << 0;
+    // Files were named but none is rendered: the run must not look good.
+    QTest::newRow("two") << QStringList{doc, doc} << 1;
+    QTest::newRow("three, one missing") << QStringList{doc, QStringLiteral("missing.xml"), doc} << 1;
+}
+
+void VornishCliTest::positionalCount()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, status);
+
+    QProcess vornish;
+    QVERIFY(runVornish(vornish, QStringList{srcdirArg()} + files, m_work, m_env));
+    QCOMPARE(vornish.exitCode(), status);
+    QVERIFY(vornish.readAllStandardOutput().startsWith("Usage: "));
+    QCOMPARE(vornish.readAllStandardError(), QByteArray());
+    QCOMPARE(filesBelow(m_work), QStringList());
+}
+
+void VornishCliTest::commandLineErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate"), QStringLiteral("a.xml")}
+                                    << QByteArray("vornish: Unknown option 'frobnicate'.");
+    QTest::newRow("value missing") << QStringList{QStringLiteral("a.xml"), QStringLiteral("--stylesheet")}
+                                   << QByteArray("vornish: Missing value after '--stylesheet'.");
+}
+
+void VornishCliTest::commandLineErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+
+    QProcess vornish;
+    QVERIFY(runVornish(vornish, arguments, m_work, m_env));
+    QCOMPARE(vornish.exitCode(), 1);
+    const QByteArray err = vornish.readAllStandardError();
+    QVERIFY2(err.startsWith(message), err.constData());
+}
+
+void VornishCliTest::fatalChecksInOrder_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+
+    const QString valid = testCase(QStringLiteral("whole.xml"));
+    const QString badParam = QStringLiteral("--param=word");
+    const QString noStylesheet = QStringLiteral("--stylesheet=nowhere.xsl");
+    const QString noCatalogs = QStringLiteral("--srcdir=") + testCase(QString());
+
+    // Each row also carries every failure that is checked later, so it
+    // shows that the earlier check comes first.
+    QTest::newRow("missing input") << QStringList{QStringLiteral("--check"), noCatalogs, badParam, noStylesheet,
+                                                  QStringLiteral("missing.xml")}
+                                   << QByteArray("Error: File \"missing.xml\" does not exist.");
+    QTest::newRow("input is a directory") << QStringList{QStringLiteral("--check"), noCatalogs, badParam,
+                                                         noStylesheet, testCase(QString())}
+                                          << QByteArray("Error: \"") + testCase(QString()).toUtf8()
+            + QByteArray("\" is not a file.");
+    QTest::newRow("no catalogs in checking mode") << QStringList{QStringLiteral("--check"), noCatalogs, badParam,
+                                                                 noStylesheet, valid}
+                                                  << QByteArray("Error: Could not find quarnel catalogs");
+    QTest::newRow("xmllint said something") << QStringList{QStringLiteral("--check"), srcdirArg(), badParam,
+                                                           noStylesheet, testCase(QStringLiteral("invalid.xml"))}
+                                            << QByteArray("Error: `xmllint --noout` outputted text");
+    QTest::newRow("parameter without =") << QStringList{QStringLiteral("--check"), srcdirArg(),
+                                                        QStringLiteral("--param=a='x'"), badParam, noStylesheet,
+                                                        valid}
+                                         << QByteArray("Error: Key-Value tuple \"word\" lacks a '='!");
+    QTest::newRow("stylesheet not found") << QStringList{srcdirArg(), noStylesheet, testCase(QStringLiteral("notxml.xml"))}
+                                          << QByteArray("Error: Unable to find the stylesheet named \"nowhere.xsl\" in dtd resources");
+    QTest::newRow("name relative to the tree") << QStringList{srcdirArg(), QStringLiteral("--stylesheet=chunks.xsl"), valid}
+                                               << QByteArray("Error: Unable to find the stylesheet named \"chunks.xsl\" in dtd resources");
+    QTest::newRow("document not well-formed") << QStringList{srcdirArg(), stylesheetArg(QStringLiteral("chunks.xsl")),
+                                                             testCase(QStringLiteral("notxml.xml"))}
+                                              << QByteArray("Error: Unable to parse \"") + testCase(QStringLiteral("notxml.xml")).toUtf8() + '"';
+    QTest::newRow("entity defined nowhere") << QStringList{srcdirArg(), stylesheetArg(QStringLiteral("chunks.xsl")),
+                                                           testCase(QStringLiteral("undefined.xml"))}
+                                            << QByteArray("Error: Unable to parse \"") + testCase(QStringLiteral("undefined.xml")).toUtf8() + '"';
+}
+
+void VornishCliTest::fatalChecksInOrder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+
+    QProcess vornish;
+    QVERIFY(runVornish(vornish, arguments, m_work, m_env));
+    QCOMPARE(vornish.exitCode(), 1);
+    const QByteArray err = vornish.readAllStandardError();
+    const QByteArray line = QByteArray("orbel.quarnel.core: ") + message + '\n';
+    QVERIFY2(err.endsWith(line), err.constData());
+    QCOMPARE(err.count("orbel.quarnel.core: "), 1);
+    QCOMPARE(filesBelow(m_work), QStringList());
+}
+
+void VornishCliTest::unreadableInput()
+{
+    const QString doc = m_work + QStringLiteral("/secret.xml");
+    QVERIFY(QFile::copy(testCase(QStringLiteral("whole.xml")), doc));
+    QVERIFY(QFile::setPermissions(doc, QFileDevice::WriteOwner));
+    if (QFileInfo(doc).isReadable())
+        QSKIP("running with the power to read any file (root)");
+
+    QProcess vornish;
+    QVERIFY(runVornish(vornish, QStringList{srcdirArg(), QStringLiteral("secret.xml")}, m_work, m_env));
+    QCOMPARE(vornish.exitCode(), 1);
+    QCOMPARE(vornish.readAllStandardError(),
+             QByteArray("orbel.quarnel.core: Error: File \"secret.xml\" is not readable.\n"));
+}
+
+void VornishCliTest::paramSplitting_data()
+{
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<QString>("expected");
+
+    const QString p = QStringLiteral("--param");
+    QTest::newRow("none: the stylesheet's defaults") << QStringList() << QStringLiteral("a=unset;key=unset");
+    QTest::newRow("string literal") << QStringList{p, QStringLiteral("a='x y'")} << QStringLiteral("a=x y;key=unset");
+    // The value is an XPath expression: b=c compares the document's b and c.
+    QTest::newRow("split at the first =") << QStringList{p, QStringLiteral("a=b=c")}
+                                          << QStringLiteral("a=true;key=unset");
+    QTest::newRow("several, in order") << QStringList{p, QStringLiteral("a='1'"), p, QStringLiteral("key=2+3"), p,
+                                                      QStringLiteral("a='last'")}
+                                       << QStringLiteral("a=last;key=5");
+    QTest::newRow("empty name sets nothing") << QStringList{p, QStringLiteral("='x'")}
+                                             << QStringLiteral("a=unset;key=unset");
+    QTest::newRow("value with non-ASCII") << QStringList{p, QStringLiteral("key='caf\u00e9'")}
+                                          << QStringLiteral("a=unset;key=caf\u00e9");
+}
+
+void VornishCliTest::paramSplitting()
+{
+    QFETCH(QStringList, params);
+    QFETCH(QString, expected);
+
+    QCOMPARE(paramsOf(params), expected);
+}
+
+void VornishCliTest::stylesheetChoice_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("default") << QStringList() << QByteArray("default:Plain Quarnel text");
+    QTest::newRow("given empty: default") << QStringList{QStringLiteral("--stylesheet=")}
+                                          << QByteArray("default:Plain Quarnel text");
+    QTest::newRow("last value wins") << QStringList{stylesheetArg(QStringLiteral("empty.xsl")),
+                                                    stylesheetArg(QStringLiteral("chunks.xsl"))}
+                                     << QByteArray("Plain Quarnel text");
+    QTest::newRow("existing absolute path")
+        << QStringList{QStringLiteral("--stylesheet=") + testResources() + QStringLiteral("/customization/chunks.xsl")}
+        << QByteArray("Plain Quarnel text");
+}
+
+void VornishCliTest::stylesheetChoice()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, expected);
+
+    QProcess vornish;
+    QVERIFY(runVornish(vornish, QStringList{srcdirArg()} + arguments + QStringList{testCase(QStringLiteral("whole.xml"))},
+                       m_work, m_env));
+    QCOMPARE(vornish.readAllStandardError(), QByteArray());
+    QCOMPARE(vornish.exitCode(), 0);
+    QCOMPARE(fileContents(m_work + QStringLiteral("/index.html")), expected);
+}
+
+void VornishCliTest::relativeAndEmptySrcdir()
+{
+    const QString resources = QFileInfo(testResources()).fileName();
+    const QString doc = testCase(QStringLiteral("whole.xml"));
+    const QString parent = QFileInfo(testResources()).path();
+    QVERIFY(QFile::link(parent, m_work + QStringLiteral("/tests")));
+
+    // A relative value is taken from where the program starts; an empty one
+    // stands for that directory itself.
+    QProcess relative;
+    QVERIFY(runVornish(relative, QStringList{QStringLiteral("--srcdir=tests/./") + resources + QStringLiteral("/"),
+                                             QStringLiteral("--stdout"), doc},
+                       m_work, m_env));
+    QCOMPARE(relative.readAllStandardError(), QByteArray());
+    QCOMPARE(relative.readAllStandardOutput(), QByteArray("default:Plain Quarnel text"));
+
+    QProcess empty;
+    QVERIFY(runVornish(empty, QStringList{QStringLiteral("--srcdir="), QStringLiteral("--stdout"), doc},
+                       testResources(), m_env));
+    QCOMPARE(empty.readAllStandardError(), QByteArray());
+    QCOMPARE(empty.readAllStandardOutput(), QByteArray("default:Plain Quarnel text"));
+}
+
+void VornishCliTest::emptyResultIsWritten()
+{
+    QProcess vornish;
+    QVERIFY(runVornish(vornish, QStringList{srcdirArg(), stylesheetArg(QStringLiteral("empty.xsl")),
+                                            testCase(QStringLiteral("whole.xml"))},
+                       m_work, m_env));
+    QCOMPARE(vornish.exitCode(), 0);
+    QCOMPARE(fileContents(m_work + QStringLiteral("/index.html")), QByteArray(" "));
+}
+
+void VornishCliTest::cacheOption()
+{
+    const QString doc = testCase(QStringLiteral("whole.xml"));
+
+    QProcess unwritable;
+    const QString cache = m_work + QStringLiteral("/missing/dir/doc.cache.gz");
+    QVERIFY(runVornish(unwritable, QStringList{srcdirArg(), QStringLiteral("--cache"), cache, doc}, m_work, m_env));
+    QCOMPARE(unwritable.readAllStandardError(),
+             QByteArray("orbel.quarnel.core: \"Could not write to cache file ") + cache.toUtf8() + QByteArray(".\"\n"));
+    QCOMPARE(unwritable.exitCode(), 1);
+    QCOMPARE(filesBelow(m_work), QStringList());
+
+    // An empty value asks for no cache: the result is written as usual.
+    QProcess empty;
+    QVERIFY(runVornish(empty, QStringList{srcdirArg(), QStringLiteral("--cache="), doc}, m_work, m_env));
+    QCOMPARE(empty.exitCode(), 0);
+    QCOMPARE(filesBelow(m_work), QStringList{QStringLiteral("index.html")});
+}
+
+QTEST_GUILESS_MAIN(VornishCliTest)
+#include "tst_vornishcli.moc"

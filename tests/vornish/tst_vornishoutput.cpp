@@ -1,0 +1,234 @@
+// Writing the result end to end: whole or per chunk, the destinations and
+// their precedence, chunk names that would leave the output directory, and
+// files that cannot be written.
+
+#include "vornishtest.h"
+
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+using FileMap = QMap<QString, QByteArray>;
+
+class VornishOutputTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    QProcessEnvironment m_env;
+    QString m_work;
+
+    bool render(QProcess &vornish, const QString &doc, const QStringList &extra = QStringList());
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void chunkCases_data();
+    void chunkCases();
+    void wholeDocumentDestinations_data();
+    void wholeDocumentDestinations();
+    void refusesNamesOutsideOutputDirectory();
+    void writeFailures_data();
+    void writeFailures();
+};
+
+// "== name" starts each file; the lines up to the next one are its content.
+static FileMap parseExpected(const QByteArray &text)
+{
+    FileMap files;
+    QString current;
+    QByteArrayList lines = text.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (const QByteArray &line : qAsConst(lines)) {
+        if (line.startsWith("== ")) {
+            current = QString::fromUtf8(line.mid(3));
+            files.insert(current, QByteArray());
+        } else if (!current.isEmpty()) {
+            QByteArray &content = files[current];
+            content += (content.isEmpty() ? QByteArray() : QByteArray("\n")) + line;
+        }
+    }
+    return files;
+}
+
+void VornishOutputTest::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    m_env = testEnvironment(m_home.path());
+}
+
+void VornishOutputTest::init()
+{
+    m_work = m_home.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
+                             + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char('/'), QLatin1Char('_')));
+    QDir(m_work).removeRecursively();
+    QVERIFY(QDir().mkpath(m_work));
+}
+
+bool VornishOutputTest::render(QProcess &vornish, const QString &doc, const QStringList &extra)
+{
+    const QStringList arguments = QStringList{QStringLiteral("--srcdir"), testResources(),
+                                              QStringLiteral("--stylesheet=customization/chunks.xsl")}
+        + extra + QStringList{doc};
+    return runVornish(vornish, arguments, m_work, m_env);
+}
+
+void VornishOutputTest::chunkCases_data()
+{
+    QTest::addColumn<QString>("doc");
+    QTest::addColumn<FileMap>("expected");
+
+    const QDir cases(testCase(QString()));
+    const QStringList names = cases.entryList(QStringList{QStringLiteral("*.expected")}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        const QString base = name.chopped(int(qstrlen(".expected")));
+        QTest::newRow(qPrintable(base)) << cases.filePath(base + QStringLiteral(".xml"))
+                                        << parseExpected(fileContents(cases.filePath(name)));
+    }
+}
+
+void VornishOutputTest::chunkCases()
+{
+    QFETCH(QString, doc);
+    QFETCH(FileMap, expected);
+
+    QProcess vornish;
+    QVERIFY(render(vornish, doc));
+    QCOMPARE(vornish.readAllStandardError(), QByteArray());
+    QCOMPARE(vornish.exitCode(), 0);
+    QCOMPARE(vornish.readAllStandardOutput(), QByteArray());
+    QCOMPARE(filesBelow(m_work), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(fileContents(m_work + QLatin1Char('/') + it.key()), it.value());
+}
+
+void VornishOutputTest::wholeDocumentDestinations_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("stdoutText");
+    QTest::addColumn<FileMap>("files");
+
+    const QByteArray nested("<FILENAME filename=\"a.html\">A<FILENAME filename=\"b.html\">B"
+                            "<FILENAME filename=\"c.html\">C</FILENAME>B2</FILENAME>A2</FILENAME>");
+    const QString stdOut = QStringLiteral("--stdout");
+    QTest::newRow("stdout keeps the markers") << QStringList{stdOut} << nested << FileMap();
+    QTest::newRow("-o keeps the markers") << QStringList{QStringLiteral("-o"), QStringLiteral("whole.html")}
+                                          << QByteArray() << FileMap{{QStringLiteral("whole.html"), nested}};
+    QTest::newRow("--output, last value") << QStringList{QStringLiteral("--output=first.html"),
+                                                         QStringLiteral("--output=sub/../last.html")}
+                                          << QByteArray() << FileMap{{QStringLiteral("last.html"), nested}};
+    QTest::newRow("stdout wins over -o") << QStringList{QStringLiteral("-o"), QStringLiteral("whole.html"), stdOut}
+                                         << nested << FileMap();
+}
+
+void VornishOutputTest::wholeDocumentDestinations()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, stdoutText);
+    QFETCH(FileMap, files);
+
+    QVERIFY(QDir(m_work).mkdir(QStringLiteral("sub")));
+    QProcess vornish;
+    QVERIFY(render(vornish, testCase(QStringLiteral("nested.xml")), arguments));
+    QCOMPARE(vornish.readAllStandardError(), QByteArray());
+    QCOMPARE(vornish.exitCode(), 0);
+    QCOMPARE(vornish.readAllStandardOutput(), stdoutText);
+    QCOMPARE(filesBelow(m_work), files.keys());
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        QCOMPARE(fileContents(m_work + QLatin1Char('/') + it.key()), it.value());
+}
+
+void VornishOutputTest::refusesNamesOutsideOutputDirectory()
+{
+    // The document names its pages; none of them may land outside the
+    // directory the program writes into, however the name is spelt.
+    const QString outside = m_work + QStringLiteral("/outside");
+    const QString out = m_work + QStringLiteral("/out");
+    QVERIFY(QDir().mkpath(outside) && QDir().mkpath(out));
+    QVERIFY(QFile::link(outside, out + QStringLiteral("/link")));
+    QVERIFY(QFile::link(outside + QStringLiteral("/target.html"), out + QStringLiteral("/dangling.html")));
+
+    const QStringList refused{QStringLiteral("../up.html"), outside + QStringLiteral("/absolute.html"),
+                              QStringLiteral("sub/../../up2.html"), QStringLiteral("link/page.html"),
+                              QStringLiteral("dangling.html")};
+    QByteArray body("<doc><chunk name=\"ok.html\">ok</chunk>");
+    for (const QString &name : refused)
+        body += "<chunk name=\"" + name.toUtf8() + "\">bad</chunk>";
+    body += "<chunk name=\"inner/../fine.html\">fine</chunk></doc>";
+    const QString doc = m_work + QStringLiteral("/escape.xml");
+    QVERIFY(writeTextFile(doc, tinyDocument(body)));
+
+    QProcess vornish;
+    m_work = out;
+    QVERIFY(render(vornish, doc));
+    QCOMPARE(vornish.exitCode(), 1);
+    QByteArray warnings;
+    for (const QString &name : refused)
+        warnings += "orbel.quarnel.core: Refusing to write outside the output directory \"" + name.toUtf8() + "\"\n";
+    QCOMPARE(vornish.readAllStandardError(), warnings);
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QVERIFY(!QFileInfo::exists(m_home.filePath(QStringLiteral("up.html"))));
+    QCOMPARE(fileContents(out + QStringLiteral("/ok.html")), QByteArray("ok"));
+    QCOMPARE(fileContents(out + QStringLiteral("/fine.html")), QByteArray("fine"));
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/inner")));
+}
+
+void VornishOutputTest::writeFailures_data()
+{
+    QTest::addColumn<QString>("doc");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("stdoutToFullDisk");
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("unwritten");
+    QTest::addColumn<QStringList>("written");
+
+    const QString whole = testCase(QStringLiteral("whole.xml"));
+    const QString nested = testCase(QStringLiteral("nested.xml"));
+    const QString subdir = testCase(QStringLiteral("subdir.xml"));
+    QTest::newRow("-o on a full disk") << whole << QStringList{QStringLiteral("-o"), QStringLiteral("/dev/full")}
+                                       << false << QString() << QStringLiteral("/dev/full") << QStringList();
+    QTest::newRow("-o in a missing directory") << whole << QStringList{QStringLiteral("-o"), QStringLiteral("no/dir.html")}
+                                               << false << QString() << QStringLiteral("no/dir.html") << QStringList();
+    QTest::newRow("stdout on a full disk") << nested << QStringList{QStringLiteral("--stdout")} << true << QString()
+                                           << QStringLiteral("stdout") << QStringList();
+    QTest::newRow("index.html is a directory") << whole << QStringList() << false << QStringLiteral("dir:index.html")
+                                               << QStringLiteral("index.html") << QStringList();
+    QTest::newRow("chunk name is a directory")
+        << nested << QStringList() << false << QStringLiteral("dir:b.html") << QStringLiteral("b.html")
+        << QStringList{QStringLiteral("a.html"), QStringLiteral("c.html")};
+    QTest::newRow("chunk directory blocked by a file")
+        << subdir << QStringList() << false << QStringLiteral("file:guide") << QStringLiteral("guide/part/page.html")
+        << QStringList{QStringLiteral("flat.html"), QStringLiteral("index.html")};
+}
+
+void VornishOutputTest::writeFailures()
+{
+    QFETCH(QString, doc);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, stdoutToFullDisk);
+    QFETCH(QString, obstacle);
+    QFETCH(QString, unwritten);
+    QFETCH(QStringList, written);
+
+    const QString obstaclePath = m_work + QLatin1Char('/') + obstacle.section(QLatin1Char(':'), 1);
+    if (obstacle.startsWith(QLatin1String("dir:")))
+        QVERIFY(QDir().mkpath(obstaclePath));
+    if (obstacle.startsWith(QLatin1String("file:")))
+        QVERIFY(writeTextFile(obstaclePath, "in the way"));
+
+    QProcess vornish;
+    if (stdoutToFullDisk)
+        vornish.setStandardOutputFile(QStringLiteral("/dev/full"));
+    QVERIFY(render(vornish, doc, arguments));
+    QCOMPARE(vornish.readAllStandardError(),
+             QByteArray("orbel.quarnel.core: Could not write \"") + unwritten.toUtf8() + "\"\n");
+    QCOMPARE(vornish.exitCode(), 1);
+    for (const QString &name : qAsConst(written))
+        QVERIFY2(QFileInfo(m_work + QLatin1Char('/') + name).isFile(), qPrintable(name));
+}
+
+QTEST_GUILESS_MAIN(VornishOutputTest)
+#include "tst_vornishoutput.moc"

@@ -3,6 +3,8 @@
 #include "loggingcategory.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
 
@@ -29,22 +31,68 @@ int reportWriteFailure(const QString &fname)
     return 1;
 }
 
-// Writes every line followed by a line feed, in the locale's encoding. A
-// full disk or a failing close counts as a failure: a truncated index must
-// never pass for a good one.
-int writeLines(const QString &fname, const QStringList &lines)
+// Follows symbolic links the way opening the path would, so that a link to
+// a device is seen as the device.
+QFileInfo finalTarget(const QString &fname)
 {
-    QFile file(fname);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return reportWriteFailure(fname);
+    QFileInfo target(fname);
+    for (int depth = 0; depth < 64 && target.isSymLink(); ++depth)
+        target.setFile(target.symLinkTarget());
+    return target;
+}
 
+// A device, a pipe or a socket can't be replaced by renaming a temporary
+// file over it (nor should a temporary file appear beside /dev/full), so
+// such targets are written in place.
+bool canReplaceByRename(const QString &fname)
+{
+    const QFileInfo target = finalTarget(fname);
+    return !target.exists() || target.isFile();
+}
+
+bool writeText(QFileDevice &file, const QStringList &lines)
+{
     QTextStream out(&file);
     for (const QString &line : lines)
         out << line << QLatin1Char('\n');
     out.flush();
-    const bool written = out.status() == QTextStream::Ok && file.flush();
+    return out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
+}
+
+int writeInPlace(const QString &fname, const QStringList &lines)
+{
+    QFile file(fname);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return reportWriteFailure(fname);
+    const bool written = writeText(file, lines) && file.flush();
     file.close();
     if (!written || file.error() != QFileDevice::NoError)
+        return reportWriteFailure(fname);
+    return 0;
+}
+
+// Writes every line followed by a line feed, in the locale's encoding. The
+// index is written to a temporary file beside it and renamed over the old
+// one only once complete, so a full disk or a crash never leaves a
+// truncated index behind, and the old one stays as it was. The old file's
+// permissions carry over to the new one.
+int writeLines(const QString &fname, const QStringList &lines)
+{
+    if (!canReplaceByRename(fname))
+        return writeInPlace(fname, lines);
+
+    QSaveFile file(fname);
+    // A writable index in a directory that isn't writable can still be
+    // replaced, though not atomically.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        return reportWriteFailure(fname);
+    if (!writeText(file, lines)) {
+        file.cancelWriting();
+        file.commit();
+        return reportWriteFailure(fname);
+    }
+    if (!file.commit())
         return reportWriteFailure(fname);
     return 0;
 }

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +71,24 @@ QStringList languagesOf(const QString &path)
     return found;
 }
 
+// A child whose files may not grow beyond a limit: a write past it fails as
+// on a full disk (the signal that would kill the child is ignored).
+class SizeLimitedProcess : public QProcess
+{
+public:
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+
+protected:
+    void setupChildProcess() override
+    {
+        if (fileSizeLimit == RLIM_INFINITY)
+            return;
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {fileSizeLimit, fileSizeLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+};
+
 } // namespace
 
 class TestTessaly : public QObject
@@ -90,10 +110,12 @@ private Q_SLOTS:
     void argumentSlashes();
     void outputFailure_data();
     void outputFailure();
+    void failedWriteKeepsOldIndex();
+    void replacingKeepsPermissions();
     void realCatalogue();
 
 private:
-    Run tessaly(const QStringList &args) const;
+    Run tessaly(const QStringList &args, rlim_t fileSizeLimit = RLIM_INFINITY) const;
     void setUpStylesheets(const QString &catalogueFixture, bool crlf = false) const;
     void setUpCustom(const QStringList &names) const;
     QString path(const QString &relative) const { return m_work->filePath(relative); }
@@ -119,7 +141,7 @@ void TestTessaly::init()
     QVERIFY(work.mkpath(QStringLiteral("out")));
 }
 
-Run TestTessaly::tessaly(const QStringList &args) const
+Run TestTessaly::tessaly(const QStringList &args, rlim_t fileSizeLimit) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
@@ -135,7 +157,8 @@ Run TestTessaly::tessaly(const QStringList &args) const
     env.remove(QStringLiteral("QT_LOGGING_RULES"));
     env.remove(QStringLiteral("QT_LOGGING_CONF"));
 
-    QProcess process;
+    SizeLimitedProcess process;
+    process.fileSizeLimit = fileSizeLimit;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(m_work->path());
     process.start(QStringLiteral(TESSALY_PATH), args);
@@ -366,6 +389,58 @@ void TestTessaly::outputFailure()
     QCOMPARE(run.err, "orbel.quarnel.core: \"Could not write " + destDir.toUtf8() + "/all-l10n.xml\"\n");
     QCOMPARE(run.exitCode, 1);
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("noout"))));
+}
+
+// The disk fills up halfway through a large index: the old index stays as it
+// was, no temporary file is left beside it, and the failure is reported.
+void TestTessaly::failedWriteKeepsOldIndex()
+{
+    setUpStylesheets(QStringLiteral("element.xml"));
+    QStringList many;
+    for (int i = 0; i < 500; ++i)
+        many << QStringLiteral("custom-language-%1.xml").arg(i, 4, 10, QLatin1Char('0'));
+    setUpCustom(many);
+    const QByteArray old = readAll(fixture(QStringLiteral("element.expected")));
+    QVERIFY(writeFile(path(QStringLiteral("out/all-l10n.xml")), old));
+
+    const Run run = tessaly({QStringLiteral("xsl"), QStringLiteral("custom"), QStringLiteral("out")}, 4096);
+    QCOMPARE(run.err, QByteArray("orbel.quarnel.core: \"Could not write out/all-l10n.xml\"\n"));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(readAll(path(QStringLiteral("out/all-l10n.xml"))), old);
+    QCOMPARE(QDir(path(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("all-l10n.xml")});
+
+    // Without the limit the same run replaces it.
+    const Run unlimited = tessaly({QStringLiteral("xsl"), QStringLiteral("custom"), QStringLiteral("out")});
+    QCOMPARE(unlimited.exitCode, 0);
+    QVERIFY(readAll(path(QStringLiteral("out/all-l10n.xml"))).size() > 4096);
+}
+
+// The index is replaced, not rewritten, yet keeps the mode of the old one;
+// through a symbolic link the link stays and its target gets the index.
+void TestTessaly::replacingKeepsPermissions()
+{
+    setUpStylesheets(QStringLiteral("element.xml"));
+    const QString index = path(QStringLiteral("out/all-l10n.xml"));
+    QVERIFY(writeFile(index, "old"));
+    QCOMPARE(chmod(QFile::encodeName(index).constData(), 0640), 0);
+    QVERIFY(QDir(m_work->path()).mkpath(QStringLiteral("linked")));
+    const QString linkedTarget = path(QStringLiteral("linked/real-index.xml"));
+    QVERIFY(writeFile(linkedTarget, "old"));
+    QVERIFY(QFile::link(QStringLiteral("real-index.xml"), path(QStringLiteral("linked/all-l10n.xml"))));
+
+    for (const QString &dest : {QStringLiteral("out"), QStringLiteral("linked")}) {
+        const Run run = tessaly({QStringLiteral("xsl"), QStringLiteral("custom"), dest});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+    }
+    const QByteArray expected = readAll(fixture(QStringLiteral("element.expected")));
+    QCOMPARE(readAll(index), expected);
+    struct stat info = {};
+    QCOMPARE(stat(QFile::encodeName(index).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+    QVERIFY(QFileInfo(path(QStringLiteral("linked/all-l10n.xml"))).isSymLink());
+    QCOMPARE(readAll(linkedTarget), expected);
 }
 
 void TestTessaly::realCatalogue()

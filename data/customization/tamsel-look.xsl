@@ -1,0 +1,477 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!--
+  The look of Quarnel's HTML pages: one inline style sheet, written into the
+  head of every page so that each page stands alone in the output
+  directory, and navigation bars made for that style sheet.
+
+  Included by tamsel-chunk.xsl, which calls the template "tamsel.style".
+  The style sheet holds no "<" and no "&": the HTML output method writes
+  the content of a style element as it stands.
+-->
+<xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+                version="1.0">
+
+  <!-- Presentation is left to the style sheet: no inline styles, no
+       presentational attributes on body. -->
+  <xsl:param name="admon.style" select="''"/>
+  <xsl:template name="body.attributes"/>
+
+  <xsl:template name="tamsel.style">
+    <style type="text/css">
+      <xsl:call-template name="tamsel.css"/>
+    </style>
+  </xsl:template>
+
+  <!-- ==================================================================
+       Navigation: a slim bar above the page (where am I, previous, next)
+       and a pair of cards below it (previous and next page by title).
+       The chunker still decides what previous and next are. -->
+
+  <xsl:template name="header.navigation">
+    <xsl:param name="prev" select="/foo"/>
+    <xsl:param name="next" select="/foo"/>
+    <xsl:param name="nav.context"/>
+
+    <xsl:variable name="home" select="/*[1]"/>
+    <xsl:variable name="up" select="parent::*"/>
+
+    <xsl:if test="$suppress.navigation = '0' and $suppress.header.navigation = '0'">
+      <div class="navheader" role="navigation">
+        <div class="crumbs">
+          <xsl:choose>
+            <xsl:when test="generate-id(.) = generate-id($home)">
+              <span class="home">
+                <xsl:apply-templates select="$home" mode="object.title.markup"/>
+              </span>
+            </xsl:when>
+            <xsl:otherwise>
+              <xsl:call-template name="tamsel.nav.link">
+                <xsl:with-param name="target" select="$home"/>
+                <xsl:with-param name="class" select="'home'"/>
+                <xsl:with-param name="accesskey" select="'h'"/>
+                <xsl:with-param name="label">
+                  <xsl:apply-templates select="$home" mode="object.title.markup"/>
+                </xsl:with-param>
+              </xsl:call-template>
+            </xsl:otherwise>
+          </xsl:choose>
+          <xsl:if test="count($up) &gt; 0 and generate-id($up) != generate-id($home)">
+            <span class="sep"> › </span>
+            <xsl:call-template name="tamsel.nav.link">
+              <xsl:with-param name="target" select="$up"/>
+              <xsl:with-param name="class" select="'up'"/>
+              <xsl:with-param name="accesskey" select="'u'"/>
+              <xsl:with-param name="label">
+                <xsl:apply-templates select="$up" mode="object.title.markup"/>
+              </xsl:with-param>
+            </xsl:call-template>
+          </xsl:if>
+        </div>
+        <xsl:if test="count($prev) &gt; 0 or count($next) &gt; 0">
+          <div class="steps">
+            <xsl:if test="count($prev) &gt; 0">
+              <xsl:call-template name="tamsel.nav.link">
+                <xsl:with-param name="target" select="$prev"/>
+                <xsl:with-param name="class" select="'prev'"/>
+                <xsl:with-param name="rel" select="'prev'"/>
+                <xsl:with-param name="accesskey" select="'p'"/>
+                <xsl:with-param name="label">
+                  <xsl:text>‹ </xsl:text>
+                  <xsl:call-template name="navig.content">
+                    <xsl:with-param name="direction" select="'prev'"/>
+                  </xsl:call-template>
+                </xsl:with-param>
+              </xsl:call-template>
+            </xsl:if>
+            <xsl:if test="count($next) &gt; 0">
+              <xsl:call-template name="tamsel.nav.link">
+                <xsl:with-param name="target" select="$next"/>
+                <xsl:with-param name="class" select="'next'"/>
+                <xsl:with-param name="rel" select="'next'"/>
+                <xsl:with-param name="accesskey" select="'n'"/>
+                <xsl:with-param name="label">
+                  <xsl:call-template name="navig.content">
+                    <xsl:with-param name="direction" select="'next'"/>
+                  </xsl:call-template>
+                  <xsl:text> ›</xsl:text>
+                </xsl:with-param>
+              </xsl:call-template>
+            </xsl:if>
+          </div>
+        </xsl:if>
+      </div>
+    </xsl:if>
+  </xsl:template>
+
+  <xsl:template name="footer.navigation">
+    <xsl:param name="prev" select="/foo"/>
+    <xsl:param name="next" select="/foo"/>
+    <xsl:param name="nav.context"/>
+
+    <xsl:variable name="home" select="/*[1]"/>
+    <xsl:variable name="up" select="parent::*"/>
+    <xsl:variable name="at.home" select="generate-id(.) = generate-id($home)"/>
+
+    <xsl:if test="$suppress.navigation = '0' and $suppress.footer.navigation = '0'
+                  and (count($prev) &gt; 0 or count($next) &gt; 0 or not($at.home))">
+      <div class="navfooter" role="navigation">
+        <xsl:if test="count($prev) &gt; 0">
+          <xsl:call-template name="tamsel.nav.card">
+            <xsl:with-param name="target" select="$prev"/>
+            <xsl:with-param name="direction" select="'prev'"/>
+          </xsl:call-template>
+        </xsl:if>
+        <xsl:if test="count($next) &gt; 0">
+          <xsl:call-template name="tamsel.nav.card">
+            <xsl:with-param name="target" select="$next"/>
+            <xsl:with-param name="direction" select="'next'"/>
+          </xsl:call-template>
+        </xsl:if>
+        <xsl:if test="not($at.home)">
+          <div class="navmid">
+            <xsl:if test="count($up) &gt; 0 and generate-id($up) != generate-id($home)">
+              <xsl:call-template name="tamsel.nav.link">
+                <xsl:with-param name="target" select="$up"/>
+                <xsl:with-param name="class" select="'up'"/>
+                <xsl:with-param name="label">
+                  <xsl:call-template name="navig.content">
+                    <xsl:with-param name="direction" select="'up'"/>
+                  </xsl:call-template>
+                </xsl:with-param>
+              </xsl:call-template>
+            </xsl:if>
+            <xsl:call-template name="tamsel.nav.link">
+              <xsl:with-param name="target" select="$home"/>
+              <xsl:with-param name="class" select="'home'"/>
+              <xsl:with-param name="label">
+                <xsl:call-template name="navig.content">
+                  <xsl:with-param name="direction" select="'home'"/>
+                </xsl:call-template>
+              </xsl:with-param>
+            </xsl:call-template>
+          </div>
+        </xsl:if>
+      </div>
+    </xsl:if>
+  </xsl:template>
+
+  <xsl:template name="tamsel.nav.link">
+    <xsl:param name="target"/>
+    <xsl:param name="class"/>
+    <xsl:param name="rel" select="''"/>
+    <xsl:param name="accesskey" select="''"/>
+    <xsl:param name="label"/>
+    <a class="{$class}">
+      <xsl:attribute name="href">
+        <xsl:call-template name="href.target">
+          <xsl:with-param name="object" select="$target"/>
+        </xsl:call-template>
+      </xsl:attribute>
+      <xsl:if test="$rel != ''">
+        <xsl:attribute name="rel"><xsl:value-of select="$rel"/></xsl:attribute>
+      </xsl:if>
+      <xsl:if test="$accesskey != ''">
+        <xsl:attribute name="accesskey"><xsl:value-of select="$accesskey"/></xsl:attribute>
+      </xsl:if>
+      <xsl:copy-of select="$label"/>
+    </a>
+  </xsl:template>
+
+  <xsl:template name="tamsel.nav.card">
+    <xsl:param name="target"/>
+    <xsl:param name="direction"/>
+    <xsl:call-template name="tamsel.nav.link">
+      <xsl:with-param name="target" select="$target"/>
+      <xsl:with-param name="class" select="concat('card ', $direction)"/>
+      <xsl:with-param name="rel" select="$direction"/>
+      <xsl:with-param name="label">
+        <span class="dir">
+          <xsl:call-template name="navig.content">
+            <xsl:with-param name="direction" select="$direction"/>
+          </xsl:call-template>
+        </span>
+        <span class="navtitle">
+          <xsl:apply-templates select="$target" mode="object.title.markup"/>
+        </span>
+      </xsl:with-param>
+    </xsl:call-template>
+  </xsl:template>
+
+  <!-- ==================================================================
+       The style sheet. Colours are custom properties so that the dark
+       scheme only swaps the palette. -->
+
+  <xsl:template name="tamsel.css">
+    <xsl:text>
+:root {
+  color-scheme: light dark;
+  --bg: #fcfcfb;
+  --fg: #1d2127;
+  --muted: #5a6472;
+  --rule: #dde1e6;
+  --accent: #0a58b8;
+  --accent-soft: #e8f0fb;
+  --code-bg: #f4f6f8;
+  --code-inline: #eef1f4;
+  --head-bg: #f2f4f7;
+  --note: #0a69da;    --note-bg: #edf5ff;
+  --tip: #1a7f37;     --tip-bg: #edf8f0;
+  --important: #7c4ddb; --important-bg: #f4efff;
+  --warning: #b06d00; --warning-bg: #fff7e6;
+  --caution: #c9252d; --caution-bg: #fff0f0;
+  --sans: system-ui, -apple-system, "Segoe UI", Roboto, "Noto Sans", "DejaVu Sans", "Liberation Sans", sans-serif;
+  --mono: ui-monospace, "SFMono-Regular", "Cascadia Mono", "DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace;
+}
+@media (prefers-color-scheme: dark) {
+  :root {
+    --bg: #15181d;
+    --fg: #e3e6ea;
+    --muted: #9aa4b1;
+    --rule: #2e343c;
+    --accent: #6cb0ff;
+    --accent-soft: #1b2a3d;
+    --code-bg: #1d2128;
+    --code-inline: #252a32;
+    --head-bg: #1d2128;
+    --note: #58a6ff;    --note-bg: #152336;
+    --tip: #3fb950;     --tip-bg: #13261a;
+    --important: #b392f0; --important-bg: #221b33;
+    --warning: #d29922; --warning-bg: #2a2113;
+    --caution: #f47067; --caution-bg: #2d1719;
+  }
+}
+
+html { -webkit-text-size-adjust: 100%; text-size-adjust: 100%; }
+body {
+  margin: 0 auto;
+  max-width: 48rem;
+  padding: 0 1.5rem 2.5rem;
+  background: var(--bg);
+  color: var(--fg);
+  font-family: var(--sans);
+  font-size: 1.0625rem;
+  line-height: 1.65;
+  overflow-wrap: break-word;
+}
+
+/* Text */
+h1, h2, h3, h4, h5, h6 { line-height: 1.25; font-weight: 650; margin: 2rem 0 .75rem; }
+h1.title { font-size: 2rem; letter-spacing: -.01em; }
+h2.title { font-size: 1.6rem; }
+h3.title { font-size: 1.3rem; }
+h4.title { font-size: 1.12rem; }
+h5.title, h6.title { font-size: 1rem; }
+.titlepage { margin-bottom: 1.25rem; }
+.titlepage hr { display: none; }
+p { margin: 0 0 1rem; }
+a { color: var(--accent); text-decoration: none; }
+a:hover, a:focus-visible { text-decoration: underline; text-underline-offset: .15em; }
+a:focus-visible { outline: 2px solid var(--accent); outline-offset: 2px; border-radius: 3px; }
+.emphasis, em { font-style: italic; }
+strong, .strong { font-weight: 650; }
+.subtitle { color: var(--muted); font-weight: 500; }
+hr { border: 0; border-top: 1px solid var(--rule); margin: 2rem 0; }
+.quote, blockquote { border-left: 3px solid var(--rule); margin: 1rem 0; padding: .1rem 1rem; color: var(--muted); }
+
+/* The book's title page */
+.book > .titlepage, .article > .titlepage, .set > .titlepage {
+  border-bottom: 1px solid var(--rule);
+  padding: 1.5rem 0 1.25rem;
+}
+.book > .titlepage h1.title, .article > .titlepage h2.title, .set > .titlepage h1.title {
+  font-size: 2.5rem; margin: .5rem 0 .25rem;
+}
+.book > .titlepage h2.subtitle { font-size: 1.25rem; margin: 0 0 1rem; }
+.titlepage .author, .titlepage .authorgroup, .titlepage .editor, .titlepage .othercredit { margin: .25rem 0; }
+.titlepage h3.author, .titlepage h3.editor, .titlepage h3.corpauthor {
+  font-size: 1rem; font-weight: 500; margin: 0;
+}
+.titlepage .copyright, .titlepage .pubdate, .titlepage .releaseinfo, .titlepage .legalnotice {
+  color: var(--muted); font-size: .9rem; margin: .25rem 0;
+}
+.abstract { margin-top: 1.25rem; }
+.abstract > .title { display: none; }
+.abstract p { font-size: 1.05rem; }
+
+/* Tables of contents */
+div.toc, div.list-of-tables, div.list-of-figures, div.list-of-examples, div.list-of-equations {
+  background: var(--head-bg);
+  border: 1px solid var(--rule);
+  border-radius: 10px;
+  padding: .9rem 1.25rem;
+  margin: 1.5rem 0;
+}
+div.toc > p:first-child, div.list-of-tables > p:first-child, div.list-of-figures > p:first-child,
+div.list-of-examples > p:first-child, div.list-of-equations > p:first-child {
+  margin: 0 0 .4rem;
+  font-size: .8rem;
+  letter-spacing: .06em;
+  text-transform: uppercase;
+  color: var(--muted);
+}
+div.toc dl, div.list-of-tables dl, div.list-of-figures dl, div.list-of-examples dl, div.list-of-equations dl { margin: 0; }
+div.toc dt, div.list-of-tables dt, div.list-of-figures dt, div.list-of-examples dt, div.list-of-equations dt { margin: .2rem 0; }
+div.toc dd { margin: 0 0 0 1.4rem; }
+div.toc > dl.toc > dt > span > a { font-weight: 600; }
+div.toc dd dt > span > a { font-weight: 400; }
+
+/* Lists */
+ul, ol { padding-left: 1.6rem; margin: 0 0 1rem; }
+li { margin: .2rem 0; }
+li > p { margin: 0 0 .4rem; }
+.variablelist dl { margin: 0 0 1rem; }
+.variablelist dt { font-weight: 600; margin-top: .75rem; }
+.variablelist dd { margin: .2rem 0 0 1.5rem; }
+.variablelist dd > p { margin-bottom: .4rem; }
+
+/* Code */
+code, tt, kbd, .literal, .filename, .option, .varname, .function, .parameter,
+.classname, .envar, .constant, .code, .sgmltag, .systemitem, .uri, .userinput, .replaceable, .command {
+  font-family: var(--mono);
+  font-size: .9em;
+}
+code, tt, kbd { background: var(--code-inline); border-radius: 4px; padding: .1em .3em; }
+.command strong, .command b { font-weight: 600; }
+.replaceable, .replaceable code { font-style: italic; }
+pre, .programlisting, .screen, .synopsis, .literallayout.monospaced, .funcsynopsis {
+  font-family: var(--mono);
+  font-size: .88rem;
+  line-height: 1.5;
+  background: var(--code-bg);
+  border: 1px solid var(--rule);
+  border-radius: 8px;
+  padding: .8rem 1rem;
+  margin: 0 0 1.1rem;
+  overflow-x: auto;
+  tab-size: 4;
+  white-space: pre;
+  overflow-wrap: normal;
+}
+pre code, pre tt, pre kbd { background: none; padding: 0; font-size: 1em; }
+.screen .prompt { color: var(--muted); user-select: none; }
+.screen .userinput, .screen .userinput code { font-weight: 600; }
+.cmdsynopsis { font-family: var(--mono); font-size: .92rem; margin: 0 0 1rem; }
+
+/* Tables */
+.table, .informaltable { margin: 1.25rem 0; }
+.table-contents, .informaltable { overflow-x: auto; }
+table { border-collapse: collapse; border-spacing: 0; font-size: .95rem; }
+.table-contents table, .informaltable table { min-width: 60%; }
+th, td { text-align: left; vertical-align: top; padding: .45rem .8rem; border-bottom: 1px solid var(--rule); }
+th { background: var(--head-bg); font-weight: 600; border-bottom: 2px solid var(--rule); }
+td > p:last-child, th > p:last-child { margin-bottom: 0; }
+.table > .title, .example > .title, .figure > .title, .equation > .title, .procedure > .title {
+  font-size: .9rem; color: var(--muted); margin: 0 0 .4rem;
+}
+.table > .title b, .example > .title b, .figure > .title b, .procedure > .title b { font-weight: 600; }
+.figure, .example, .informalexample, .mediaobject { margin: 1.25rem 0; }
+img { max-width: 100%; height: auto; }
+br.table-break, br.example-break, br.figure-break, br.equation-break { display: none; }
+
+/* Admonitions */
+.note, .tip, .important, .warning, .caution {
+  --c: var(--note); --c-bg: var(--note-bg);
+  border-left: 4px solid var(--c);
+  background: var(--c-bg);
+  border-radius: 0 8px 8px 0;
+  padding: .7rem 1.1rem;
+  margin: 1.25rem 0;
+}
+.tip { --c: var(--tip); --c-bg: var(--tip-bg); }
+.important { --c: var(--important); --c-bg: var(--important-bg); }
+.warning { --c: var(--warning); --c-bg: var(--warning-bg); }
+.caution { --c: var(--caution); --c-bg: var(--caution-bg); }
+.note > h3.title, .tip > h3.title, .important > h3.title, .warning > h3.title, .caution > h3.title {
+  color: var(--c);
+  font-size: .8rem;
+  letter-spacing: .06em;
+  text-transform: uppercase;
+  margin: 0 0 .3rem;
+}
+.note > :last-child, .tip > :last-child, .important > :last-child,
+.warning > :last-child, .caution > :last-child { margin-bottom: 0; }
+.sidebar { border: 1px solid var(--rule); border-radius: 8px; padding: .7rem 1.1rem; margin: 1.25rem 0; }
+
+/* Footnotes */
+.footnote { font-size: .9rem; }
+.footnotes { margin-top: 2.5rem; border-top: 1px solid var(--rule); padding-top: .5rem; color: var(--muted); }
+.footnotes > br, .footnotes > hr { display: none; }
+sup a, .footnote sup a { text-decoration: none; }
+
+/* Navigation */
+.navheader {
+  display: flex;
+  flex-wrap: wrap;
+  align-items: center;
+  justify-content: space-between;
+  gap: .5rem 1rem;
+  padding: .9rem 0 .8rem;
+  border-bottom: 1px solid var(--rule);
+  font-size: .9rem;
+}
+.navheader .crumbs { color: var(--muted); min-width: 0; }
+.navheader .crumbs a { color: var(--muted); }
+.navheader .crumbs .home { font-weight: 600; color: var(--fg); }
+.navheader .sep { color: var(--muted); }
+.navheader .steps { display: flex; gap: .4rem; margin-left: auto; }
+.navheader .steps a {
+  border: 1px solid var(--rule);
+  border-radius: 6px;
+  padding: .2rem .65rem;
+  white-space: nowrap;
+}
+.navheader .steps a:hover { background: var(--accent-soft); text-decoration: none; }
+.navfooter {
+  display: grid;
+  grid-template-columns: 1fr 1fr;
+  gap: .75rem 1rem;
+  margin-top: 3rem;
+  padding-top: 1.25rem;
+  border-top: 1px solid var(--rule);
+}
+.navfooter .card {
+  display: block;
+  border: 1px solid var(--rule);
+  border-radius: 10px;
+  padding: .65rem 1rem;
+}
+.navfooter .card:hover { background: var(--accent-soft); border-color: var(--accent); text-decoration: none; }
+.navfooter .card.prev { grid-column: 1; }
+.navfooter .card.next { grid-column: 2; text-align: right; }
+.navfooter .dir {
+  display: block;
+  font-size: .75rem;
+  letter-spacing: .06em;
+  text-transform: uppercase;
+  color: var(--muted);
+}
+.navfooter .card.prev .dir::before { content: "‹ "; }
+.navfooter .card.next .dir::after { content: " ›"; }
+.navfooter .navtitle { display: block; font-weight: 600; }
+.navfooter .navmid { grid-column: 1 / -1; text-align: center; font-size: .85rem; }
+.navfooter .navmid a + a { margin-left: 1.25rem; }
+
+/* Narrow screens */
+@media (max-width: 40rem) {
+  body { padding: 0 1rem 2rem; font-size: 1rem; }
+  h1.title { font-size: 1.6rem; }
+  h2.title { font-size: 1.35rem; }
+  h3.title { font-size: 1.15rem; }
+  .book > .titlepage h1.title, .article > .titlepage h2.title, .set > .titlepage h1.title { font-size: 1.9rem; }
+  .navfooter { grid-template-columns: 1fr; }
+  .navfooter .card.prev, .navfooter .card.next { grid-column: 1; }
+  pre, .programlisting, .screen, .synopsis { font-size: .8rem; padding: .7rem .8rem; }
+  div.toc dd { margin-left: 1rem; }
+  .variablelist dd { margin-left: 1rem; }
+}
+
+@media print {
+  .navheader, .navfooter { display: none; }
+  body { max-width: none; font-size: 11pt; }
+  a { color: inherit; }
+  pre { white-space: pre-wrap; }
+}
+</xsl:text>
+  </xsl:template>
+
+</xsl:stylesheet>

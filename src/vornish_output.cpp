@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QString>
 
 #include <unistd.h>
@@ -33,12 +34,36 @@ bool writeAndClose(QFile &file, const QByteArray &data)
     return written && file.error() == QFileDevice::NoError;
 }
 
-bool writeFile(const QString &path, const QString &name, const QByteArray &data)
+// Only a regular file, or a name not taken yet, can be replaced by renaming
+// a finished copy over it; a device such as /dev/stdout is written in place.
+bool canReplaceAtomically(const QString &path)
+{
+    const QFileInfo info(path);
+    return !info.exists() || info.isFile();
+}
+
+// The bytes go to a temporary file beside the target, which takes its place
+// only when complete: a run that fails while writing leaves the earlier
+// file as it was. The earlier file's permissions carry over.
+bool replaceFile(const QString &path, const QByteArray &data)
+{
+    QSaveFile file(path);
+    // In a directory we may not create files in, a writable target can
+    // still be written, only not atomically.
+    file.setDirectWriteFallback(true);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+}
+
+bool writeInPlace(const QString &path, const QByteArray &data)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !writeAndClose(file, data))
-        return reportUnwritten(name);
-    return true;
+    return file.open(QIODevice::WriteOnly) && writeAndClose(file, data);
+}
+
+bool writeFile(const QString &path, const QString &name, const QByteArray &data)
+{
+    const bool written = canReplaceAtomically(path) ? replaceFile(path, data) : writeInPlace(path, data);
+    return written || reportUnwritten(name);
 }
 
 bool writeStandardOutput(const QByteArray &data)

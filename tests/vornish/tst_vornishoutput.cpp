@@ -32,6 +32,10 @@ private Q_SLOTS:
     void refusesNamesOutsideOutputDirectory();
     void writeFailures_data();
     void writeFailures();
+    void failedWriteKeepsEarlierFile_data();
+    void failedWriteKeepsEarlierFile();
+    void replacingKeepsPermissions_data();
+    void replacingKeepsPermissions();
 };
 
 // "== name" starts each file; the lines up to the next one are its content.
@@ -228,6 +232,149 @@ void VornishOutputTest::writeFailures()
     QCOMPARE(vornish.exitCode(), 1);
     for (const QString &name : qAsConst(written))
         QVERIFY2(QFileInfo(m_work + QLatin1Char('/') + name).isFile(), qPrintable(name));
+}
+
+// Letters and digits in a fixed pseudo-random order: text that no
+// compressor can shrink much, so a cache of it is about as large as a page.
+static QByteArray poorlyCompressibleText(int length)
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray text(length, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char &c : text) {
+        state = state * 1103515245u + 12345u;
+        c = alphabet[(state >> 16) % 36];
+    }
+    return text;
+}
+
+// A small tmpfs that is unmounted however the test ends.
+struct SmallDisk {
+    QString dir;
+    bool mounted = false;
+
+    explicit SmallDisk(const QString &path)
+        : dir(path)
+    {
+        mounted = QProcess::execute(QStringLiteral("mount"), QStringList{QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                                          QStringLiteral("-o"), QStringLiteral("size=64k"),
+                                                                          QStringLiteral("tmpfs"), dir})
+            == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), QStringList{dir});
+    }
+};
+
+void VornishOutputTest::failedWriteKeepsEarlierFile_data()
+{
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("warning");
+    QTest::addColumn<QStringList>("written");
+
+    const QString cache = QStringLiteral("doc.cache.xz");
+    const struct {
+        const char *tag;
+        bool chunked;
+        QStringList arguments;
+        QString target;
+        QByteArray warning;
+        QStringList written;
+    } rows[] = {
+        {"index.html", false, {}, QStringLiteral("index.html"), "Could not write \"index.html\"", {}},
+        {"-o", false, {QStringLiteral("-o"), QStringLiteral("out.html")}, QStringLiteral("out.html"),
+         "Could not write \"out.html\"", {}},
+        {"chunk", true, {}, QStringLiteral("a.html"), "Could not write \"a.html\"", {QStringLiteral("b.html")}},
+        {"cache", true, {QStringLiteral("--cache"), cache}, cache,
+         "\"Could not write to cache file " + cache.toUtf8() + ".\"", {}},
+    };
+    // Two ways to run out of room halfway: a file size limit, which needs no
+    // privileges, and a really full disk.
+    for (const char *disk : {"size limit", "full tmpfs"}) {
+        for (const auto &row : rows) {
+            QTest::addRow("%s, %s", row.tag, disk) << row.chunked << row.arguments << row.target << row.warning
+                                                  << row.written;
+        }
+    }
+}
+
+void VornishOutputTest::failedWriteKeepsEarlierFile()
+{
+    QFETCH(bool, chunked);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, target);
+    QFETCH(QByteArray, warning);
+    QFETCH(QStringList, written);
+
+    const QByteArray large = poorlyCompressibleText(200 * 1000);
+    const QByteArray body = chunked ? "<doc><chunk name=\"a.html\">" + large + "</chunk><chunk name=\"b.html\">b</chunk></doc>"
+                                    : "<doc>" + large + "</doc>";
+    const QString doc = m_home.filePath(QStringLiteral("large-%1.xml").arg(chunked));
+    QVERIFY(writeTextFile(doc, tinyDocument(body)));
+
+    const bool fullDisk = QByteArray(QTest::currentDataTag()).endsWith("tmpfs");
+    const SmallDisk disk(m_work);
+    if (fullDisk && !disk.mounted)
+        QSKIP("a tmpfs can be mounted only with the privileges to do so (root); the size limit rows cover the rest");
+    QVERIFY(writeTextFile(m_work + QLatin1Char('/') + target, "earlier contents"));
+
+    QProcess vornish;
+    const QStringList vornishArguments = QStringList{QStringLiteral("--srcdir"), testResources(),
+                                                     QStringLiteral("--stylesheet=customization/chunks.xsl")}
+        + arguments + QStringList{doc};
+    if (fullDisk) {
+        QVERIFY(runVornish(vornish, vornishArguments, m_work, m_env));
+    } else {
+        // Writes beyond 16 blocks fail with EFBIG instead of killing the run.
+        vornish.setProgram(QStringLiteral("/bin/sh"));
+        vornish.setArguments(QStringList{QStringLiteral("-c"),
+                                         QStringLiteral("trap '' XFSZ; ulimit -f 16 && exec \"$0\" \"$@\""),
+                                         QStringLiteral(VORNISH_PATH)}
+                             + vornishArguments);
+        vornish.setWorkingDirectory(m_work);
+        vornish.setProcessEnvironment(m_env);
+        vornish.start(QIODevice::ReadOnly);
+        QVERIFY(vornish.waitForFinished(30000));
+    }
+    QCOMPARE(vornish.readAllStandardError(), QByteArray("orbel.quarnel.core: ") + warning + '\n');
+    QCOMPARE(vornish.exitCode(), 1);
+    QCOMPARE(fileContents(m_work + QLatin1Char('/') + target), QByteArray("earlier contents"));
+    // No temporary copy is left behind.
+    QCOMPARE(filesBelow(m_work), (QStringList{target} + written));
+}
+
+void VornishOutputTest::replacingKeepsPermissions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("target");
+
+    QTest::newRow("index.html") << QStringList() << QStringLiteral("index.html");
+    QTest::newRow("-o") << QStringList{QStringLiteral("-o"), QStringLiteral("out.html")} << QStringLiteral("out.html");
+    QTest::newRow("cache") << QStringList{QStringLiteral("--cache"), QStringLiteral("doc.cache")}
+                           << QStringLiteral("doc.cache");
+}
+
+void VornishOutputTest::replacingKeepsPermissions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, target);
+
+    const QString path = m_work + QLatin1Char('/') + target;
+    const QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(writeTextFile(path, "earlier contents"));
+    QVERIFY(QFile::setPermissions(path, permissions));
+
+    QProcess vornish;
+    QVERIFY(render(vornish, testCase(QStringLiteral("whole.xml")), arguments));
+    QCOMPARE(vornish.readAllStandardError(), QByteArray());
+    QCOMPARE(vornish.exitCode(), 0);
+    QVERIFY(fileContents(path) != QByteArray("earlier contents"));
+    QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), permissions);
+    QCOMPARE(filesBelow(m_work), QStringList{target});
 }
 
 QTEST_GUILESS_MAIN(VornishOutputTest)

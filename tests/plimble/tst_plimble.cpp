@@ -1,0 +1,238 @@
+// plimble5 against the real vornish5 (with the test's own resource tree in
+// the generic data locations, since the wrapper passes no --srcdir) and
+// against stub scripts that stand in for it.
+
+#include "plimblesandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+namespace
+{
+
+const QByteArray category = "orbel.quarnel.core: ";
+
+} // namespace
+
+class TestPlimble : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void argumentCount_data();
+    void argumentCount();
+    void noVornish_data();
+    void noVornish();
+
+    void realChild_data();
+    void realChild();
+
+    void childArguments_data();
+    void childArguments();
+    void exitStatus_data();
+    void exitStatus();
+    void errorOutputPassedWhole();
+    void largeOutputDiscarded();
+
+private:
+    QString marker() const { return m_sandbox->path(QStringLiteral("started")); }
+    QByteArray markingStub(const QByteArray &rest) const;
+
+    std::unique_ptr<PlimbleSandbox> m_sandbox;
+};
+
+void TestPlimble::init()
+{
+    m_sandbox.reset(new PlimbleSandbox);
+    QVERIFY(m_sandbox->isValid());
+}
+
+// The stub leaves a mark, so a test can tell whether any child ran.
+QByteArray TestPlimble::markingStub(const QByteArray &rest) const
+{
+    return ": > '" + QFile::encodeName(marker()) + "'\n" + rest;
+}
+
+void TestPlimble::argumentCount_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("none") << QStringList();
+    QTest::newRow("two") << QStringList{QStringLiteral("a.xml"), QStringLiteral("b.xml")};
+}
+
+void TestPlimble::argumentCount()
+{
+    QFETCH(QStringList, arguments);
+    QVERIFY(m_sandbox->addStub(markingStub("exit 0")));
+    const PlimbleRun run = m_sandbox->run(arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.standardError, category + "wrong argument count\n");
+    QVERIFY(run.standardOutput.isEmpty());
+    QVERIFY(!QFile::exists(marker()));
+}
+
+void TestPlimble::noVornish_data()
+{
+    QTest::addColumn<bool>("notExecutable");
+    QTest::newRow("absent") << false;
+    QTest::newRow("not executable") << true;
+}
+
+void TestPlimble::noVornish()
+{
+    QFETCH(bool, notExecutable);
+    m_sandbox->setSearchPath(m_sandbox->binDir());
+    if (notExecutable) {
+        QVERIFY(m_sandbox->addStub("exit 0"));
+        QVERIFY(QFile::setPermissions(m_sandbox->binDir() + QLatin1String("/vornish5"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    const PlimbleRun run = m_sandbox->run({QStringLiteral("valid.xml")});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.standardError, category + "Could not find vornish5 executable in PATH\n");
+}
+
+void TestPlimble::realChild_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArrayList>("errorParts");
+
+    QTest::newRow("valid") << QStringLiteral("valid.xml") << 0 << QByteArrayList();
+    QTest::newRow("valid, in a subdirectory") << QStringLiteral("docs/valid.xml") << 0 << QByteArrayList();
+    QTest::newRow("valid, absolute") << QStringLiteral("$W/docs/valid.xml") << 0 << QByteArrayList();
+    QTest::newRow("invalid") << QStringLiteral("invalid.xml") << 1
+                             << QByteArrayList{"invalid.xml:6: element chapter: validity error",
+                                               category + "Error: `xmllint --noout` outputted text\n"};
+    QTest::newRow("invalid, in a subdirectory")
+        << QStringLiteral("docs/invalid.xml") << 1
+        << QByteArrayList{"invalid.xml:6: element chapter: validity error",
+                          category + "Error: `xmllint --noout` outputted text\n"};
+    QTest::newRow("missing") << QStringLiteral("missing.xml") << 1
+                             << QByteArrayList{category + "Error: File \"missing.xml\" does not exist.\n"};
+}
+
+// The error output starts with the first part and ends with the last; in
+// between come xmllint's context lines.
+void TestPlimble::realChild()
+{
+    QFETCH(QString, document);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArrayList, errorParts);
+
+    const QString work = m_sandbox->workDir();
+    for (const QString &dir : {work, work + QLatin1String("/docs")}) {
+        QVERIFY(QDir().mkpath(dir));
+        for (const char *name : {"valid.xml", "invalid.xml"}) {
+            QVERIFY(QFile::copy(QLatin1String(PLIMBLE_DOCUMENTS "/") + QLatin1String(name),
+                                dir + QLatin1Char('/') + QLatin1String(name)));
+        }
+    }
+    QVERIFY(m_sandbox->linkVornish(QStringLiteral(VORNISH_PATH)));
+    m_sandbox->setDataHome(QStringLiteral(PLIMBLE_RESOURCES));
+
+    const PlimbleRun run = m_sandbox->run({document.replace(QLatin1String("$W"), work)});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QVERIFY2(run.standardOutput.isEmpty(), run.standardOutput.constData());
+    if (errorParts.size() < 2) {
+        QCOMPARE(run.standardError, errorParts.join());
+    } else {
+        QVERIFY2(run.standardError.startsWith(errorParts.first()), run.standardError.constData());
+        QVERIFY2(run.standardError.endsWith(errorParts.last()), run.standardError.constData());
+    }
+    QCOMPARE(run.exitCode, exitCode);
+    // The result went to the child's standard output, never into files.
+    QCOMPARE(QDir(work).entryList(QDir::Files, QDir::Name),
+             (QStringList{QStringLiteral("invalid.xml"), QStringLiteral("valid.xml")}));
+}
+
+void TestPlimble::childArguments_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("plain") << QStringLiteral("book.xml") << QByteArray("[--check][--stdout][book.xml]");
+    QTest::newRow("blanks and non-ASCII") << QStringLiteral("my b\u00f6\u00f6k.xml")
+                                          << QByteArray("[--check][--stdout][my b\xc3\xb6\xc3\xb6k.xml]");
+    // Otherwise the child would read the name as an option of its own.
+    QTest::newRow("looks like an option") << QStringLiteral("--output=x.xml")
+                                          << QByteArray("[--check][--stdout][--][--output=x.xml]");
+}
+
+void TestPlimble::childArguments()
+{
+    QFETCH(QString, document);
+    QFETCH(QByteArray, expected);
+    QVERIFY(m_sandbox->addStub("for a in \"$@\"; do printf '[%s]' \"$a\" >&2; done"));
+    const PlimbleRun run = m_sandbox->run({document});
+    QVERIFY(run.finished);
+    QCOMPARE(run.standardError, expected);
+    QCOMPARE(run.exitCode, 0);
+}
+
+void TestPlimble::exitStatus_data()
+{
+    QTest::addColumn<QByteArray>("interpreter");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("errorOutput");
+
+    const QByteArray sh = "/bin/sh";
+    QTest::newRow("exit code passed through") << sh << QByteArray("echo oops >&2; exit 7") << 7
+                                              << QByteArray("oops\n");
+    QTest::newRow("segmentation fault") << sh << QByteArray("kill -SEGV $$") << 128 + 11 << QByteArray();
+    QTest::newRow("killed") << sh << QByteArray("kill -KILL $$") << 128 + 9 << QByteArray();
+    QTest::newRow("terminated after writing") << sh << QByteArray("printf partial >&2; kill -TERM $$") << 128 + 15
+                                              << QByteArray("partial");
+    QTest::newRow("cannot be started") << QByteArray("/nonexistent/interpreter") << QByteArray("exit 0") << 254
+                                       << QByteArray();
+}
+
+void TestPlimble::exitStatus()
+{
+    QFETCH(QByteArray, interpreter);
+    QFETCH(QByteArray, body);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, errorOutput);
+
+    QVERIFY(m_sandbox->addStub(body, interpreter));
+    const PlimbleRun run = m_sandbox->run({QStringLiteral("book.xml")});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.standardError, errorOutput);
+}
+
+void TestPlimble::errorOutputPassedWhole()
+{
+    QVERIFY(m_sandbox->addStub("printf 'the document' ; printf 'before\\000after\\n' >&2; exit 2"));
+    const PlimbleRun run = m_sandbox->run({QStringLiteral("book.xml")});
+    QVERIFY(run.finished);
+    QCOMPARE(run.standardError, QByteArray("before\0after\n", 13));
+    QVERIFY(run.standardOutput.isEmpty());
+    QCOMPARE(run.exitCode, 2);
+}
+
+// A large document on the child's standard output must neither block the
+// child nor reach the wrapper's own output.
+void TestPlimble::largeOutputDiscarded()
+{
+    QVERIFY(m_sandbox->addStub("head -c 20000000 /dev/zero; echo done >&2"));
+    const PlimbleRun run = m_sandbox->run({QStringLiteral("book.xml")});
+    QVERIFY(run.finished);
+    QCOMPARE(run.standardError, QByteArray("done\n"));
+    QVERIFY(run.standardOutput.isEmpty());
+    QCOMPARE(run.exitCode, 0);
+}
+
+QTEST_GUILESS_MAIN(TestPlimble)
+
+#include "tst_plimble.moc"

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -28,7 +29,9 @@ int runTessaly(int argc, char *argv[])
 
     const QString catalogueName = l10nDir + QLatin1String("common/l10n.xml");
     QFile catalogue(catalogueName);
-    if (!catalogue.open(QIODevice::ReadOnly)) {
+    // Only a regular file (or a link to one) is read: opening a FIFO that
+    // nobody writes to would wait for ever.
+    if (!QFileInfo(catalogueName).isFile() || !catalogue.open(QIODevice::ReadOnly)) {
         qCCritical(QuarnelLog) << catalogueName << " not found";
         return 1;
     }

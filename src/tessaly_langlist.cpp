@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 QString xmlDeclaration()
@@ -59,10 +62,26 @@ bool writeText(QFileDevice &file, const QStringList &lines)
     return out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
 }
 
+// A FIFO that nobody reads would block a plain open for ever; opened
+// without blocking it fails at once instead, and one with a reader works.
+bool openWithoutWaiting(QFile &file, const QString &fname)
+{
+    const int fd = ::open(QFile::encodeName(fname).constData(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0
+        || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 int writeInPlace(const QString &fname, const QStringList &lines)
 {
-    QFile file(fname);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFile file;
+    if (!openWithoutWaiting(file, fname))
         return reportWriteFailure(fname);
     const bool written = writeText(file, lines) && file.flush();
     file.close();

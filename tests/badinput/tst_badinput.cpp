@@ -1,0 +1,417 @@
+// Hostile and broken inputs, each run through the program it targets: the
+// run must end in bounded time and memory with the one clear message and
+// the right status, and must leave no half-written output behind.
+
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Far more than any of these runs needs, far less than the CTest timeout.
+constexpr int timeLimitMs = 30000;
+constexpr int killAfterMs = 60000;
+#ifdef BADINPUT_SANITIZED
+// The sanitizers reserve terabytes of address space and keep freed memory
+// in quarantine: no cap, and a looser bound on the peak.
+constexpr int addressSpaceCapMb = 0;
+constexpr int memoryFactor = 3;
+constexpr int memorySlackMb = 512;
+#else
+constexpr int addressSpaceCapMb = 4096;
+constexpr int memoryFactor = 1;
+constexpr int memorySlackMb = 0;
+#endif
+
+const QByteArray oldIndex = "<p>the good page of an earlier run</p>\n";
+const QByteArray logPrefix = "orbel.quarnel.core: ";
+
+struct Outcome {
+    bool finished = false;
+    int status = -1;
+    qint64 elapsedMs = 0;
+    qint64 peakMb = 0;
+    QByteArray err;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush();
+}
+
+// A text as the programs' messages show it: quoted and escaped.
+QString quoted(const QString &text)
+{
+    QString result;
+    QDebug(&result) << text;
+    return result.trimmed();
+}
+
+QStringList entriesOf(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The lines that the programs write themselves, told apart from what
+// libxml2 says on the same stream.
+QStringList ownMessages(const QByteArray &err)
+{
+    QStringList found;
+    const QList<QByteArray> lines = err.split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith(logPrefix))
+            found << QString::fromUtf8(line.mid(logPrefix.size()));
+    }
+    return found;
+}
+
+QByteArray pageHeader(const QByteArray &internalSubset = QByteArray())
+{
+    QByteArray header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<!DOCTYPE doc PUBLIC \"-//Quarnel Bad Input//DTD Page 1.0//EN\" "
+                        "\"http://quarnel.invalid/page.dtd\"";
+    if (!internalSubset.isEmpty())
+        header += " [\n" + internalSubset + "]";
+    return header + ">\n";
+}
+
+// The big documents are made here rather than stored: a fixture of a
+// name in the cases directory is taken as it is.
+QByteArray document(const QString &name)
+{
+    if (name == QLatin1String("gen:deep-nesting")) {
+        const int depth = 100000;
+        return pageHeader() + "<doc>" + QByteArray("<p>").repeated(depth) + "deep" + QByteArray("</p>").repeated(depth)
+            + "</doc>\n";
+    }
+    if (name == QLatin1String("gen:huge-attribute"))
+        return pageHeader() + "<doc note=\"" + QByteArray(50 * 1024 * 1024, 'a') + "\">text</doc>\n";
+    // Each reference to the entity copies its 50000 characters again:
+    // 50000 references make 2.5 GB from a 300 KB file.
+    const QByteArray bigEntity = "<!ENTITY big \"" + QByteArray(50000, 'x') + "\">\n";
+    if (name == QLatin1String("gen:quadratic-blowup"))
+        return pageHeader(bigEntity) + "<doc>" + QByteArray("&big;").repeated(50000) + "</doc>\n";
+    if (name == QLatin1String("gen:quadratic-attribute"))
+        return pageHeader(bigEntity) + "<doc note=\"" + QByteArray("&big;").repeated(50000) + "\">text</doc>\n";
+    return readAll(QStringLiteral(BADINPUT_CASES "/") + name);
+}
+
+QByteArray l10nCatalogue(const QByteArray &entries)
+{
+    return "<?xml version='1.0'?>\n<!DOCTYPE l:i18n SYSTEM \"l10n.dtd\">\n"
+           "<l:i18n xmlns:l=\"http://docbook.sourceforge.net/xmlns/l10n/1.0\">\n"
+        + entries + "</l:i18n>\n";
+}
+
+QByteArray garbage(int size)
+{
+    QRandomGenerator random(20240229);
+    QByteArray bytes(size, '\0');
+    for (char &byte : bytes)
+        byte = static_cast<char>(random.bounded(256));
+    return bytes;
+}
+
+} // namespace
+
+class TestBadInput : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void vornish_data();
+    void vornish();
+    void tessaly_data();
+    void tessaly();
+
+private:
+    Outcome run(const QString &program, const QStringList &args, const QString &workDir) const;
+    void checkBounds(const Outcome &outcome, int maxPeakMb) const;
+    void setUpTessalyInput(const QString &catalogue, const QString &custom) const;
+    QString path(const QString &relative) const { return m_work->filePath(relative); }
+
+    QTemporaryDir m_home;
+    QScopedPointer<QTemporaryDir> m_work;
+};
+
+void TestBadInput::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    for (const char *program : {BOUNDEDRUN_PATH, VORNISH_PATH, TESSALY_PATH})
+        QVERIFY2(QFileInfo(QString::fromUtf8(program)).isExecutable(), program);
+}
+
+// Each case gets "in/" for its input and "out/" to run in, holding the
+// output of an earlier, good run.
+void TestBadInput::init()
+{
+    m_work.reset(new QTemporaryDir);
+    QVERIFY(m_work->isValid());
+    QVERIFY(QDir(m_work->path()).mkpath(QStringLiteral("in")));
+    QVERIFY(QDir(m_work->path()).mkpath(QStringLiteral("out")));
+}
+
+Outcome TestBadInput::run(const QString &program, const QStringList &args, const QString &workDir) const
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
+    env.insert(QStringLiteral("HOME"), m_home.path());
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    for (const char *name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_CACHE_HOME",
+                             "XDG_RUNTIME_DIR"})
+        env.insert(QString::fromLatin1(name), m_home.filePath(QString::fromLatin1(name).toLower()));
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (qEnvironmentVariableIsSet(name))
+            env.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+    }
+
+    const QString report = m_home.filePath(QStringLiteral("peak"));
+    QFile::remove(report);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(workDir);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QStringLiteral(BOUNDEDRUN_PATH),
+                  QStringList{report, QString::number(addressSpaceCapMb), program} + args);
+    Outcome outcome;
+    outcome.finished = process.waitForFinished(killAfterMs);
+    outcome.elapsedMs = timer.elapsed();
+    if (!outcome.finished)
+        process.kill();
+    process.waitForFinished();
+    outcome.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    outcome.err = process.readAllStandardError();
+    outcome.peakMb = readAll(report).trimmed().toLongLong() / 1024;
+    return outcome;
+}
+
+void TestBadInput::checkBounds(const Outcome &outcome, int maxPeakMb) const
+{
+    QVERIFY2(outcome.finished, "the run did not end");
+    QVERIFY2(outcome.elapsedMs < timeLimitMs, qPrintable(QStringLiteral("took %1 ms").arg(outcome.elapsedMs)));
+    QVERIFY2(outcome.peakMb > 0, "no peak memory reported");
+    const qint64 bound = qint64(maxPeakMb) * memoryFactor + memorySlackMb;
+    QVERIFY2(outcome.peakMb <= bound, qPrintable(QStringLiteral("peak %1 MB, bound %2 MB").arg(outcome.peakMb).arg(bound)));
+    // One message, not a flood of them.
+    QVERIFY2(outcome.err.size() < 64 * 1024, outcome.err.left(2000).constData());
+}
+
+void TestBadInput::vornish_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<int>("maxPeakMb");
+
+    const QString doc = QStringLiteral("doc.xml");
+    const QStringList noArgs;
+    const QStringList unparsable{QStringLiteral("Error: Unable to parse %1")};
+    const QStringList nothing;
+    const QStringList check{QStringLiteral("--check")};
+
+    QTest::newRow("not well-formed") << "not-well-formed.xml" << doc << noArgs << 1 << unparsable << nothing << 200;
+    QTest::newRow("undefined entity") << "undefined-entity.xml" << doc << noArgs << 1 << unparsable << nothing << 200;
+    // Without checking, a document that needs nothing of its DTD still
+    // renders (libxml2 warns); checking refuses it.
+    QTest::newRow("missing DTD") << "missing-dtd.xml" << doc << noArgs << 0 << nothing
+                                 << QStringList{QStringLiteral("index.html")} << 200;
+    QTest::newRow("missing DTD, checked") << "missing-dtd.xml" << doc << check << 1
+                                          << QStringList{QStringLiteral("Error: `xmllint --noout` outputted text")}
+                                          << nothing << 200;
+    QTest::newRow("billion laughs") << "billion-laughs.xml" << doc << noArgs << 1 << unparsable << nothing << 200;
+    QTest::newRow("billion laughs, checked") << "billion-laughs.xml" << doc << check << 1
+                                             << QStringList{QStringLiteral("Error: `xmllint --noout` outputted text")}
+                                             << nothing << 200;
+    QTest::newRow("quadratic blowup") << "gen:quadratic-blowup" << doc << noArgs << 1 << unparsable << nothing << 300;
+    QTest::newRow("quadratic blowup in an attribute") << "gen:quadratic-attribute" << doc << noArgs << 1 << unparsable
+                                                      << nothing << 300;
+    QTest::newRow("100000 deep") << "gen:deep-nesting" << doc << noArgs << 1 << unparsable << nothing << 200;
+    QTest::newRow("50 MB attribute") << "gen:huge-attribute" << doc << noArgs << 1 << unparsable << nothing << 400;
+    QTest::newRow("invalid UTF-8") << "invalid-utf8.xml" << doc << noArgs << 1 << unparsable << nothing << 200;
+    QTest::newRow("NUL bytes") << "nul-bytes.xml" << doc << noArgs << 1 << unparsable << nothing << 200;
+    const QString oddName = QStringLiteral("odd name \"quoted\" it's grüße\nnewline.xml");
+    QTest::newRow("odd document name, bad document") << "not-well-formed.xml" << oddName << noArgs << 1 << unparsable
+                                                     << nothing << 200;
+    // Chunk names are taken as the serialiser escaped them.
+    QTest::newRow("odd document and chunk names")
+        << "chunk-names.xml" << oddName << noArgs << 0 << nothing
+        << QStringList{QStringLiteral("grüße-日本.html"), QStringLiteral("index.html"),
+                       QStringLiteral("it's &quot;quoted&quot;.html"), QStringLiteral("new&#10;line.html"),
+                       QStringLiteral("with space.html")}
+        << 200;
+    QTest::newRow("chunk names leading outside")
+        << "chunk-escape.xml" << doc << noArgs << 1
+        << QStringList{QStringLiteral("Refusing to write outside the output directory \"../escaped.html\""),
+                       QStringLiteral("Refusing to write outside the output directory \"/nonexistent-quarnel/abs.html\"")}
+        << QStringList{QStringLiteral("index.html"), QStringLiteral("inside.html")} << 200;
+    QTest::newRow("stylesheet that is not XSLT")
+        << "plain.xml" << doc << QStringList{QStringLiteral("--stylesheet"), QStringLiteral("customization/not-xslt.xsl")}
+        << 1 << unparsable << nothing << 200;
+}
+
+void TestBadInput::vornish()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, fileName);
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, written);
+    QFETCH(int, maxPeakMb);
+
+    const QString documentPath = path(QStringLiteral("in/") + fileName);
+    QVERIFY(writeFile(documentPath, document(input)));
+    QVERIFY(writeFile(path(QStringLiteral("out/index.html")), oldIndex));
+
+    const Outcome outcome = run(QStringLiteral(VORNISH_PATH),
+                                QStringList{QStringLiteral("--srcdir"), QStringLiteral(BADINPUT_RESOURCES)} + args
+                                    + QStringList{documentPath},
+                                path(QStringLiteral("out")));
+    checkBounds(outcome, maxPeakMb);
+    QCOMPARE(outcome.status, status);
+    messages.replaceInStrings(QStringLiteral("%1"), quoted(documentPath));
+    QCOMPARE(ownMessages(outcome.err), messages);
+
+    // Nothing escaped the output directory, and a failed run left the good
+    // page as it was.
+    QCOMPARE(entriesOf(m_work->path()), (QStringList{QStringLiteral("in"), QStringLiteral("out")}));
+    if (written.isEmpty()) {
+        QCOMPARE(entriesOf(path(QStringLiteral("out"))), QStringList{QStringLiteral("index.html")});
+        QCOMPARE(readAll(path(QStringLiteral("out/index.html"))), oldIndex);
+    } else {
+        QCOMPARE(entriesOf(path(QStringLiteral("out"))), written);
+    }
+}
+
+// Catalogue and custom directory are built from a name each; "xsl/",
+// "custom/" and "out/" lie side by side in "in/".
+void TestBadInput::setUpTessalyInput(const QString &catalogue, const QString &custom) const
+{
+    QDir in(path(QStringLiteral("in")));
+    QVERIFY(in.mkpath(QStringLiteral("xsl/common")));
+    const QString cataloguePath = in.filePath(QStringLiteral("xsl/common/l10n.xml"));
+    const QByteArray twoLanguages = "<l:l10n language=\"af\" href=\"af.xml\"/>\n<l:l10n language=\"de\" href=\"de.xml\"/>\n";
+    if (catalogue == QLatin1String("garbage")) {
+        QVERIFY(writeFile(cataloguePath, garbage(4 * 1024 * 1024)));
+    } else if (catalogue == QLatin1String("huge-line")) {
+        // A 100 MB line that almost matches an entry, between two entries.
+        QVERIFY(writeFile(cataloguePath,
+                          l10nCatalogue("<l:l10n language=\"af\" href=\"af.xml\"/>\n<l:l10n language=\""
+                                        + QByteArray(100 * 1024 * 1024, 'x')
+                                        + "\"\n<l:l10n language=\"de\" href=\"de.xml\"/>\n")));
+    } else if (catalogue == QLatin1String("fifo")) {
+        QCOMPARE(mkfifo(QFile::encodeName(cataloguePath).constData(), 0600), 0);
+    } else {
+        QVERIFY(writeFile(cataloguePath, l10nCatalogue(twoLanguages)));
+    }
+
+    QVERIFY(in.mkpath(QStringLiteral("custom")));
+    const QString customDir = in.filePath(QStringLiteral("custom/"));
+    if (custom == QLatin1String("10000 files")) {
+        for (int i = 0; i < 10000; ++i)
+            QVERIFY(writeFile(customDir + QStringLiteral("lang%1.xml").arg(i, 5, 10, QLatin1Char('0')), QByteArray()));
+    } else if (custom == QLatin1String("odd entries")) {
+        // Nothing that can't be listed as a file may hang or fail the run.
+        QVERIFY(QFile::link(QStringLiteral("nowhere.xml"), customDir + QStringLiteral("dangling.xml")));
+        QCOMPARE(mkfifo(QFile::encodeName(customDir + QStringLiteral("fifo.xml")).constData(), 0600), 0);
+        QVERIFY(in.mkpath(QStringLiteral("custom/directory.xml")));
+        QVERIFY(QFile::link(QStringLiteral("."), customDir + QStringLiteral("loop.xml")));
+        QVERIFY(writeFile(customDir + QStringLiteral("locked.xml"), "<l:l10n/>\n"));
+        QCOMPARE(chmod(QFile::encodeName(customDir + QStringLiteral("locked.xml")).constData(), 0), 0);
+        QVERIFY(writeFile(customDir + QStringLiteral("xx.xml"), "<l:l10n/>\n"));
+    } else if (custom == QLatin1String("fifo")) {
+        QVERIFY(in.rmdir(QStringLiteral("custom")));
+        QCOMPARE(mkfifo(QFile::encodeName(customDir.chopped(1)).constData(), 0600), 0);
+    }
+}
+
+void TestBadInput::tessaly_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QString>("custom");
+    QTest::addColumn<bool>("indexIsFifo");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("languages");
+    QTest::addColumn<int>("maxPeakMb");
+
+    const QStringList nothing;
+    const QString good = QStringLiteral("good");
+    const QString none = QStringLiteral("none");
+    QTest::newRow("binary garbage catalogue") << "garbage" << none << false << 0 << nothing << 0 << 200;
+    QTest::newRow("100 MB line") << "huge-line" << none << false << 0 << nothing << 2 << 800;
+    QTest::newRow("10000 custom files") << good << "10000 files" << false << 0 << nothing << 10002 << 200;
+    QTest::newRow("odd custom entries") << good << "odd entries" << false << 0 << nothing << 4 << 200;
+    QTest::newRow("custom directory is a FIFO") << good << "fifo" << false << 0 << nothing << 2 << 200;
+    QTest::newRow("catalogue is a FIFO") << "fifo" << none << false << 1
+                                         << QStringList{QStringLiteral("\"in/xsl/common/l10n.xml\"  not found")} << -1
+                                         << 200;
+    QTest::newRow("index is a FIFO nobody reads") << good << none << true << 1
+                                                  << QStringList{QStringLiteral("\"Could not write out/all-l10n.xml\"")}
+                                                  << -1 << 200;
+}
+
+void TestBadInput::tessaly()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(QString, custom);
+    QFETCH(bool, indexIsFifo);
+    QFETCH(int, status);
+    QFETCH(QStringList, messages);
+    QFETCH(int, languages);
+    QFETCH(int, maxPeakMb);
+
+    setUpTessalyInput(catalogue, custom);
+    const QString index = path(QStringLiteral("out/all-l10n.xml"));
+    if (indexIsFifo)
+        QCOMPARE(mkfifo(QFile::encodeName(index).constData(), 0600), 0);
+    else
+        QVERIFY(writeFile(index, oldIndex));
+
+    const Outcome outcome = run(QStringLiteral(TESSALY_PATH),
+                                {QStringLiteral("in/xsl"), QStringLiteral("in/custom"), QStringLiteral("out")},
+                                m_work->path());
+    checkBounds(outcome, maxPeakMb);
+    QCOMPARE(outcome.status, status);
+    QCOMPARE(ownMessages(outcome.err), messages);
+
+    // Only the index itself, never a temporary file beside it.
+    QCOMPARE(entriesOf(path(QStringLiteral("out"))), QStringList{QStringLiteral("all-l10n.xml")});
+    if (languages < 0) {
+        if (!indexIsFifo)
+            QCOMPARE(readAll(index), oldIndex);
+        return;
+    }
+    const QByteArray written = readAll(index);
+    QVERIFY(written.startsWith("<?xml version='1.0'?>\n<!DOCTYPE l:i18n SYSTEM \"in/xsl/common/l10n.dtd\">\n"));
+    QCOMPARE(written.count("<l:l10n language="), languages);
+}
+
+QTEST_GUILESS_MAIN(TestBadInput)
+#include "tst_badinput.moc"

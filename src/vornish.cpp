@@ -13,10 +13,12 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTextCodec>
 
 #include <libexslt/exslt.h>
 #include <libxml/parser.h>
@@ -91,6 +93,8 @@ void validateInputFile(const QString &checkFilename)
 
     const QByteArray catalogs = lst.join(QLatin1Char(' ')).toLocal8Bit();
     const QString exe = xmllintPath();
+    qCDebug(QuarnelLog) << "Catalog value for xmllint:" << catalogs;
+    qCDebug(QuarnelLog) << "Validating with" << exe;
     switch (check(checkFilename, exe, catalogs)) {
     case CheckSuccess:
         return;
@@ -118,6 +122,26 @@ std::vector<const char *> stylesheetParams(const QStringList &paramList, std::ve
     }
     params.push_back(nullptr);
     return params;
+}
+
+// A cache, when one is asked for, takes the place of every other output.
+// False when anything could not be written; that has been warned about.
+bool writeResult(const QString &output, const QString &cache, bool usingStdOut, bool usingOutput,
+                 const QString &outputOption)
+{
+    qCDebug(QuarnelLog) << "Locale codec:" << QTextCodec::codecForLocale()->name();
+    QElapsedTimer outputTimer;
+    outputTimer.start();
+    bool written = true;
+    if (!cache.isEmpty()) {
+        written = Quarnel::saveToCache(output, cache);
+        if (!written)
+            qCWarning(QuarnelLog) << QCoreApplication::translate("main", "Could not write to cache file %1.").arg(cache);
+    } else {
+        written = doOutput(output, usingStdOut, usingOutput, outputOption, true);
+    }
+    qCDebug(QuarnelLog) << "Output took" << outputTimer.elapsed() << "ms";
+    return written;
 }
 
 int runVornish(int argc, char **argv)
@@ -174,6 +198,7 @@ int runVornish(int argc, char **argv)
     if (parser.isSet(optSrcdir))
         srcdir = absoluteSourceDir(parser.value(optSrcdir));
     Quarnel::setupStandardDirs(srcdir);
+    qCDebug(QuarnelLog) << "Catalog value:" << qgetenv("XML_CATALOG_FILES");
 
     LIBXML_TEST_VERSION
 
@@ -191,6 +216,7 @@ int runVornish(int argc, char **argv)
     const QString tssPath = Quarnel::locateFileInDtdResource(tss, QStandardPaths::LocateFile);
     if (tssPath.isEmpty())
         fatal("Error:", "Unable to find the stylesheet named", tss, "in dtd resources");
+    qCDebug(QuarnelLog) << "Stylesheet:" << tssPath;
 
     const QString cache = parser.value(optCache);
     const bool usingStdOut = parser.isSet(optStdout);
@@ -201,14 +227,7 @@ int runVornish(int argc, char **argv)
     if (output.isEmpty())
         fatal("Error:", "Unable to parse", checkFilename);
 
-    bool written = true;
-    if (!cache.isEmpty()) {
-        written = Quarnel::saveToCache(output, cache);
-        if (!written)
-            qCWarning(QuarnelLog) << QCoreApplication::translate("main", "Could not write to cache file %1.").arg(cache);
-    } else {
-        written = doOutput(output, usingStdOut, usingOutput, outputOption, true);
-    }
+    const bool written = writeResult(output, cache, usingStdOut, usingOutput, outputOption);
 
     xmlCleanupParser();
     xmlMemoryDump();

@@ -2,7 +2,9 @@
 
 #include "docbookxslt.h"
 #include "docbookxslt_p.h"
+#include "loggingcategory.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <libxml/parser.h>
@@ -66,8 +68,12 @@ int writeToQString(void *context, const char *buffer, int len)
 
 QString Quarnel::transform(const QString &pat, const QString &tss, const std::vector<const char *> &params)
 {
+    // Phase timings for the debug log; the timer itself costs next to nothing.
+    QElapsedTimer timer;
+    timer.start();
     xsltStylesheetPtr style_sheet =
         xsltParseStylesheetFile(reinterpret_cast<const xmlChar *>(QFile::encodeName(tss).constData()));
+    qCDebug(QuarnelLog) << "Stylesheet parsing took" << timer.restart() << "ms";
     if (!style_sheet) {
         return QString();
     }
@@ -77,6 +83,7 @@ QString Quarnel::transform(const QString &pat, const QString &tss, const std::ve
     xmlIndentTreeOutput = style_sheet->indent == 1 ? 1 : 0;
 
     xmlDocPtr doc = parseDocument(pat);
+    qCDebug(QuarnelLog) << "Document parsing took" << timer.restart() << "ms";
     if (!doc) {
         xsltFreeStylesheet(style_sheet);
         return QString();
@@ -98,5 +105,6 @@ QString Quarnel::transform(const QString &pat, const QString &tss, const std::ve
         xmlFreeDoc(res);
     }
     xsltFreeStylesheet(style_sheet);
+    qCDebug(QuarnelLog) << "Transformation took" << timer.elapsed() << "ms";
     return parsed;
 }

@@ -3,6 +3,8 @@
 
 #include "vornishtest.h"
 
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void relativeAndEmptySrcdir();
     void emptyResultIsWritten();
     void cacheOption();
+    void debugDiagnostics_data();
+    void debugDiagnostics();
 };
 
 void VornishCliTest::initTestCase()
@@ -203,14 +207,25 @@ void VornishCliTest::unreadableInput()
     const QString doc = m_work + QStringLiteral("/secret.xml");
     QVERIFY(QFile::copy(testCase(QStringLiteral("whole.xml")), doc));
     QVERIFY(QFile::setPermissions(doc, QFileDevice::WriteOwner));
-    if (QFileInfo(doc).isReadable())
-        QSKIP("running with the power to read any file (root)");
 
     QProcess vornish;
-    QVERIFY(runVornish(vornish, QStringList{srcdirArg(), QStringLiteral("secret.xml")}, m_work, m_env));
-    QCOMPARE(vornish.exitCode(), 1);
+    QStringList arguments{srcdirArg(), QStringLiteral("secret.xml")};
+    if (QFileInfo(doc).isReadable()) {
+        // Root reads any file: run the program as an ordinary user instead.
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            QSKIP("running with the power to read any file (root), and setpriv is not installed");
+        QVERIFY(QFile::setPermissions(m_home.path(), QFile::permissions(m_home.path()) | QFileDevice::ExeOther));
+        arguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                QStringLiteral("--clear-groups"), QStringLiteral(VORNISH_PATH)}
+            + arguments;
+        QVERIFY(runProgram(vornish, setpriv, arguments, m_work, m_env));
+    } else {
+        QVERIFY(runVornish(vornish, arguments, m_work, m_env));
+    }
     QCOMPARE(vornish.readAllStandardError(),
              QByteArray("orbel.quarnel.core: Error: File \"secret.xml\" is not readable.\n"));
+    QCOMPARE(vornish.exitCode(), 1);
 }
 
 void VornishCliTest::paramSplitting_data()
@@ -319,6 +334,56 @@ void VornishCliTest::cacheOption()
     QVERIFY(runVornish(empty, QStringList{srcdirArg(), QStringLiteral("--cache="), doc}, m_work, m_env));
     QCOMPARE(empty.exitCode(), 0);
     QCOMPARE(filesBelow(m_work), QStringList{QStringLiteral("index.html")});
+}
+
+void VornishCliTest::debugDiagnostics_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString catalog = QStringLiteral("Catalog value: \"file://") + QRegularExpression::escape(testResources())
+        + QStringLiteral("/customization/catalog.xml\"");
+    const QString stylesheet = QStringLiteral("Stylesheet: \"")
+        + QRegularExpression::escape(testResources() + QStringLiteral("/customization/tamsel-chunk.xsl\""));
+    const QStringList always{catalog,
+                             stylesheet,
+                             QStringLiteral("Stylesheet parsing took \\d+ ms"),
+                             QStringLiteral("Document parsing took \\d+ ms"),
+                             QStringLiteral("Transformation took \\d+ ms"),
+                             QStringLiteral("Locale codec: \"UTF-8\""),
+                             QStringLiteral("Output took \\d+ ms")};
+    const QString on = QStringLiteral("orbel.quarnel.core.debug=true");
+    QTest::newRow("on") << on << QStringList() << always;
+    QTest::newRow("on, cache") << on << QStringList{QStringLiteral("--cache=c.gz")} << always;
+    QTest::newRow("on, checking") << on << QStringList{QStringLiteral("--check")}
+                                  << always + QStringList{QStringLiteral("Catalog value for xmllint: \"file://.*\""),
+                                                          QStringLiteral("Validating with \".*xmllint\"")};
+    QTest::newRow("off by default") << QString() << QStringList{QStringLiteral("--check")} << QStringList();
+    QTest::newRow("other categories only") << QStringLiteral("*.debug=true\norbel.quarnel.core.debug=false")
+                                           << QStringList{QStringLiteral("--check")} << QStringList();
+}
+
+void VornishCliTest::debugDiagnostics()
+{
+    QFETCH(QString, rules);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, lines);
+
+    QProcessEnvironment env = m_env;
+    if (!rules.isEmpty())
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+    QProcess vornish;
+    QVERIFY(runVornish(vornish, QStringList{srcdirArg()} + arguments + QStringList{testCase(QStringLiteral("whole.xml"))},
+                       m_work, env));
+    QCOMPARE(vornish.exitCode(), 0);
+    const QString err = QString::fromUtf8(vornish.readAllStandardError());
+    QCOMPARE(err.count(QStringLiteral("orbel.quarnel.core: ")), lines.size());
+    for (const QString &line : qAsConst(lines)) {
+        const QRegularExpression pattern(QStringLiteral("^orbel\\.quarnel\\.core: ") + line + QLatin1Char('$'),
+                                         QRegularExpression::MultilineOption);
+        QVERIFY2(pattern.match(err).hasMatch(), qPrintable(line + QStringLiteral(" not in:\n") + err));
+    }
 }
 
 QTEST_GUILESS_MAIN(VornishCliTest)

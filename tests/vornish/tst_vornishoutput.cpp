@@ -4,11 +4,8 @@
 
 #include "vornishtest.h"
 
-#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
-
-using FileMap = QMap<QString, QByteArray>;
 
 class VornishOutputTest : public QObject
 {
@@ -37,26 +34,6 @@ private Q_SLOTS:
     void replacingKeepsPermissions_data();
     void replacingKeepsPermissions();
 };
-
-// "== name" starts each file; the lines up to the next one are its content.
-static FileMap parseExpected(const QByteArray &text)
-{
-    FileMap files;
-    QString current;
-    QByteArrayList lines = text.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (const QByteArray &line : qAsConst(lines)) {
-        if (line.startsWith("== ")) {
-            current = QString::fromUtf8(line.mid(3));
-            files.insert(current, QByteArray());
-        } else if (!current.isEmpty()) {
-            QByteArray &content = files[current];
-            content += (content.isEmpty() ? QByteArray() : QByteArray("\n")) + line;
-        }
-    }
-    return files;
-}
 
 void VornishOutputTest::initTestCase()
 {
@@ -330,15 +307,12 @@ void VornishOutputTest::failedWriteKeepsEarlierFile()
         QVERIFY(runVornish(vornish, vornishArguments, m_work, m_env));
     } else {
         // Writes beyond 16 blocks fail with EFBIG instead of killing the run.
-        vornish.setProgram(QStringLiteral("/bin/sh"));
-        vornish.setArguments(QStringList{QStringLiteral("-c"),
-                                         QStringLiteral("trap '' XFSZ; ulimit -f 16 && exec \"$0\" \"$@\""),
-                                         QStringLiteral(VORNISH_PATH)}
-                             + vornishArguments);
-        vornish.setWorkingDirectory(m_work);
-        vornish.setProcessEnvironment(m_env);
-        vornish.start(QIODevice::ReadOnly);
-        QVERIFY(vornish.waitForFinished(30000));
+        QVERIFY(runProgram(vornish, QStringLiteral("/bin/sh"),
+                           QStringList{QStringLiteral("-c"),
+                                       QStringLiteral("trap '' XFSZ; ulimit -f 16 && exec \"$0\" \"$@\""),
+                                       QStringLiteral(VORNISH_PATH)}
+                               + vornishArguments,
+                           m_work, m_env));
     }
     QCOMPARE(vornish.readAllStandardError(), QByteArray("orbel.quarnel.core: ") + warning + '\n');
     QCOMPARE(vornish.exitCode(), 1);

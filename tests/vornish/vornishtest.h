@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -42,17 +43,23 @@ inline QProcessEnvironment testEnvironment(const QString &home)
     return env;
 }
 
-// Starts vornish5 in workDir and waits for it; false when it did not end
+// Starts program in workDir and waits for it; false when it did not end
 // normally within the time a tiny document needs.
-inline bool runVornish(QProcess &process, const QStringList &arguments, const QString &workDir,
-                       const QProcessEnvironment &env)
+inline bool runProgram(QProcess &process, const QString &program, const QStringList &arguments,
+                       const QString &workDir, const QProcessEnvironment &env)
 {
-    process.setProgram(QStringLiteral(VORNISH_PATH));
+    process.setProgram(program);
     process.setArguments(arguments);
     process.setWorkingDirectory(workDir);
     process.setProcessEnvironment(env);
     process.start(QIODevice::ReadOnly);
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit;
+}
+
+inline bool runVornish(QProcess &process, const QStringList &arguments, const QString &workDir,
+                       const QProcessEnvironment &env)
+{
+    return runProgram(process, QStringLiteral(VORNISH_PATH), arguments, workDir, env);
 }
 
 inline QByteArray fileContents(const QString &path)
@@ -96,6 +103,29 @@ inline QStringList filesBelow(const QString &dir)
     }
     found.sort();
     return found;
+}
+
+// The files a case is expected to write, by name.
+using FileMap = QMap<QString, QByteArray>;
+
+// "== name" starts each file; the lines up to the next one are its content.
+inline FileMap parseExpected(const QByteArray &text)
+{
+    FileMap files;
+    QString current;
+    QByteArrayList lines = text.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (const QByteArray &line : qAsConst(lines)) {
+        if (line.startsWith("== ")) {
+            current = QString::fromUtf8(line.mid(3));
+            files.insert(current, QByteArray());
+        } else if (!current.isEmpty()) {
+            QByteArray &content = files[current];
+            content += (content.isEmpty() ? QByteArray() : QByteArray("\n")) + line;
+        }
+    }
+    return files;
 }
 
 #endif

@@ -18,7 +18,7 @@ target_include_directories(libquarnel PUBLIC
     $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
 )
-target_link_libraries(libquarnel PRIVATE Qt5::Core tamselarchive)
+target_link_libraries(libquarnel PUBLIC Qt5::Core PRIVATE tamselarchive)
 target_link_options(libquarnel PRIVATE
     LINKER:--exclude-libs,ALL
     LINKER:--no-undefined

@@ -16,4 +16,4 @@ target_link_libraries(vornish5 PRIVATE
     PkgConfig::LIBEXSLT
     libquarnel
 )
-install(TARGETS vornish5 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vornish5 EXPORT QuarnelTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,0 +1,131 @@
+# quarnel_add_manual(TARGET name SOURCE index.docbook
+#                    [DESTINATION dir] [CACHE file] [CHECK])
+#
+# Renders a DocBook manual at build time with vornish5 (Quarnel::vornish5).
+#
+#   TARGET       name of the custom target, built by default ("all")
+#   SOURCE       the main document, relative to the current source directory
+#   CACHE        store the whole result compressed in this file (relative to
+#                the current binary directory; its suffix .gz, .bz2, .xz or
+#                .zst picks the compression) instead of writing HTML
+#   CHECK        validate the document with xmllint before rendering; an
+#                invalid document fails the build
+#   DESTINATION  where "install" puts the result, by default
+#                ${CMAKE_INSTALL_DOCDIR}/<name>
+#
+# Without CACHE the chunked HTML lands in ${CMAKE_CURRENT_BINARY_DIR}/<name>/,
+# a folder of its own that is replaced whole on each run, so that pages of
+# chunks that no longer exist do not linger; <name>.stamp marks the run.
+#
+# The manual is rendered again when the document, a file it pulls in through
+# an external entity (<!ENTITY name SYSTEM "file">, also in parameter
+# entities and in included files), or vornish5 changes. The included files are
+# found by each run and recorded in a depfile (<name>.d). Where the generator
+# cannot read depfiles (CMake before 3.20 with Makefiles, before 3.21 with
+# Visual Studio or Xcode), they are found at configure time instead, and
+# CMake re-runs when one of them changes so that new includes are seen.
+# Setting QUARNEL_MANUAL_SCAN_AT_CONFIGURE forces that second way.
+#
+# Variables read:
+#   Quarnel_RESOURCE_DIR    the resource tree vornish5 renders with (set by
+#                           find_package(Quarnel) to the installed one)
+#   QUARNEL_MANUAL_DEPENDS  further targets or files every manual depends on
+#
+# The pages are written in UTF-8 whatever the locale of the build is, so that
+# a manual does not change with the machine it is built on.
+
+include_guard(GLOBAL)
+include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/QuarnelManualDependencies.cmake)
+
+set(_QUARNEL_RENDER_MANUAL_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QuarnelRenderManual.cmake)
+
+function(_quarnel_manual_depfile_supported out_var)
+    set(supported FALSE)
+    if(CMAKE_GENERATOR MATCHES "Ninja")
+        set(supported TRUE)
+    elseif(CMAKE_GENERATOR MATCHES "Makefiles" AND CMAKE_VERSION VERSION_GREATER_EQUAL 3.20)
+        set(supported TRUE)
+    elseif(CMAKE_VERSION VERSION_GREATER_EQUAL 3.21)
+        set(supported TRUE)
+    endif()
+    if(QUARNEL_MANUAL_SCAN_AT_CONFIGURE)
+        set(supported FALSE)
+    endif()
+    set(${out_var} ${supported} PARENT_SCOPE)
+endfunction()
+
+# Policies are recorded when a function is defined: the depfile paths are
+# absolute, which CMP0116's new behaviour reads as they are.
+cmake_policy(PUSH)
+if(POLICY CMP0116)
+    cmake_policy(SET CMP0116 NEW)
+endif()
+
+function(quarnel_add_manual)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "CHECK" "TARGET;SOURCE;DESTINATION;CACHE" "")
+    if(arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "quarnel_add_manual: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
+    endif()
+    if(NOT arg_TARGET OR NOT arg_SOURCE)
+        message(FATAL_ERROR "quarnel_add_manual: TARGET and SOURCE are required")
+    endif()
+    if(NOT TARGET Quarnel::vornish5)
+        message(FATAL_ERROR "quarnel_add_manual: Quarnel::vornish5 is not defined (find_package(Quarnel) first)")
+    endif()
+    if(NOT Quarnel_RESOURCE_DIR)
+        message(FATAL_ERROR "quarnel_add_manual: Quarnel_RESOURCE_DIR names no resource tree")
+    endif()
+
+    get_filename_component(source "${arg_SOURCE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT EXISTS "${source}")
+        message(FATAL_ERROR "quarnel_add_manual: the document ${source} does not exist")
+    endif()
+
+    set(name ${arg_TARGET})
+    set(depfile "${CMAKE_CURRENT_BINARY_DIR}/${name}.d")
+    set(render_args -DVORNISH=$<TARGET_FILE:Quarnel::vornish5>
+        -DSOURCE=${source} -DRESOURCE_DIR=${Quarnel_RESOURCE_DIR} -DCHECK=${arg_CHECK})
+    if(arg_CACHE)
+        get_filename_component(output "${arg_CACHE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+        list(APPEND render_args -DCACHE_FILE=${output})
+        set(comment "Rendering the manual ${name} into ${output}")
+    else()
+        set(html_dir "${CMAKE_CURRENT_BINARY_DIR}/${name}")
+        set(output "${CMAKE_CURRENT_BINARY_DIR}/${name}.stamp")
+        list(APPEND render_args -DOUTPUT_DIR=${html_dir} -DSTAMP=${output})
+        set(comment "Rendering the manual ${name} into ${html_dir}")
+    endif()
+
+    set(depends "${source}" Quarnel::vornish5 "${_QUARNEL_RENDER_MANUAL_SCRIPT}" ${QUARNEL_MANUAL_DEPENDS})
+    set(depfile_args "")
+    _quarnel_manual_depfile_supported(use_depfile)
+    if(use_depfile)
+        list(APPEND render_args -DDEPFILE=${depfile})
+        set(depfile_args DEPFILE "${depfile}")
+    else()
+        quarnel_manual_dependencies("${source}" included)
+        list(APPEND depends ${included})
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}" ${included})
+    endif()
+
+    add_custom_command(OUTPUT "${output}"
+        COMMAND ${CMAKE_COMMAND} ${render_args} -P "${_QUARNEL_RENDER_MANUAL_SCRIPT}"
+        DEPENDS ${depends}
+        ${depfile_args}
+        COMMENT "${comment}"
+        VERBATIM)
+    add_custom_target(${name} ALL DEPENDS "${output}")
+
+    set(destination "${arg_DESTINATION}")
+    if(NOT destination)
+        set(destination "${CMAKE_INSTALL_DOCDIR}/${name}")
+    endif()
+    if(arg_CACHE)
+        install(FILES "${output}" DESTINATION "${destination}")
+    else()
+        install(DIRECTORY "${html_dir}/" DESTINATION "${destination}")
+    endif()
+endfunction()
+
+cmake_policy(POP)

@@ -1,0 +1,79 @@
+# A consumer project renders its manual with quarnel_add_manual(): the pages
+# and the cache are made and installed, a change of a file the document
+# includes renders again, a build with nothing changed does not, and a
+# manual that does not validate fails the build.
+#   -DSTAGE -DWORK -DGENERATOR -DMAKE_PROGRAM -DCXX_COMPILER [-DSCAN_AT_CONFIGURE=ON]
+include(${CMAKE_CURRENT_LIST_DIR}/PackageTestSupport.cmake)
+
+set(source "${WORK}/source")
+set(build "${WORK}/build")
+file(REMOVE_RECURSE "${WORK}")
+file(COPY "${CMAKE_CURRENT_LIST_DIR}/consumer-manual/" DESTINATION "${source}")
+
+set(extra "")
+if(SCAN_AT_CONFIGURE)
+    set(extra -DQUARNEL_MANUAL_SCAN_AT_CONFIGURE=ON)
+endif()
+
+function(expect_rendering out expected)
+    string(FIND "${out}" "Rendering the manual handbook into" at)
+    if(expected AND at EQUAL -1)
+        message(FATAL_ERROR "The manual was not rendered again:\n${out}")
+    elseif(NOT expected AND NOT at EQUAL -1)
+        message(FATAL_ERROR "The manual was rendered again with nothing changed:\n${out}")
+    endif()
+endfunction()
+
+function(expect_page_contains page text)
+    file(READ "${build}/handbook/${page}" html)
+    string(FIND "${html}" "${text}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${page} lacks ${text}")
+    endif()
+endfunction()
+
+configure_consumer("${source}" "${build}" ${extra})
+build_consumer("${build}" out)
+expect_rendering("${out}" TRUE)
+foreach(page index.html introduction.html using.html options.html)
+    require_file("${build}/handbook/${page}")
+endforeach()
+expect_page_contains(options.html marker-before)
+require_file("${build}/handbook.cache.xz")
+
+build_consumer("${build}" out)
+expect_rendering("${out}" FALSE)
+
+# A file two levels down (declared in a parameter entity's file) changes.
+# The pause keeps the new time stamp apart on coarse file systems.
+execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
+set(options "${source}/manual/chapters/options.docbook")
+file(READ "${options}" text)
+string(REPLACE "marker-before" "marker-after" text "${text}")
+file(WRITE "${options}" "${text}")
+build_consumer("${build}" out)
+expect_rendering("${out}" TRUE)
+expect_page_contains(options.html marker-after)
+
+build_consumer("${build}" out)
+expect_rendering("${out}" FALSE)
+
+run_or_fail("" ${CMAKE_COMMAND} --install "${build}" --prefix "${WORK}/installed")
+require_file("${WORK}/installed/share/doc/QuarnelManualConsumer/handbook/index.html")
+require_file("${WORK}/installed/share/doc/QuarnelManualConsumer/handbook/options.html")
+require_file("${WORK}/installed/share/handbook/handbook.cache.xz")
+
+# CHECK validates first: an invalid document fails the build, leaves no
+# pages behind, and fails again on the next build.
+set(invalid_build "${WORK}/build-invalid")
+configure_consumer("${source}" "${invalid_build}" ${extra} -DWITH_INVALID_MANUAL=ON)
+foreach(attempt 1 2)
+    execute_process(COMMAND ${CMAKE_COMMAND} --build "${invalid_build}" --target invalid
+        RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(status EQUAL 0)
+        message(FATAL_ERROR "An invalid manual built (attempt ${attempt}):\n${out}\n${err}")
+    endif()
+    if(EXISTS "${invalid_build}/invalid/index.html")
+        message(FATAL_ERROR "An invalid manual left pages behind")
+    endif()
+endforeach()

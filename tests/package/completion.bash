@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Drives the bash completion of vornish5 the way bash does (COMP_WORDS,
+# COMP_CWORD) and compares the candidates it offers.
+#   completion.bash <installed completion file> <vornish5>
+completion_file=$1
+vornish=$2
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A resource tree named with --srcdir, one in the user's data folder and one
+# in a system data folder; "zz-" keeps them apart from installed ones.
+mkdir -p "$work/res/customization" "$work/home/orbel5/quarnel/customization" \
+    "$work/sys/orbel5/quarnel/customization" "$work/docs" "$work/fakehome/res/customization"
+touch "$work/res/customization/alpha.xsl" "$work/res/customization/beta.xsl" \
+    "$work/res/customization/catalog.xml" \
+    "$work/home/orbel5/quarnel/customization/zz-user.xsl" \
+    "$work/sys/orbel5/quarnel/customization/zz-system.xsl" \
+    "$work/fakehome/res/customization/tilde.xsl" \
+    "$work/docs/book.docbook"
+export XDG_DATA_HOME=$work/home XDG_DATA_DIRS=$work/sys
+
+# shellcheck source=/dev/null
+source "$completion_file"
+
+passed=0
+failed=0
+
+# expect NAME EXPECTED WORD... : the last word is the one being completed,
+# or the word at CWORD when that is set; EXPECTED lists the candidates, one
+# a line, in sorted order.
+expect() {
+    local name=$1 expected=$2
+    shift 2
+    COMP_WORDS=(vornish5 "$@")
+    COMP_CWORD=${CWORD:-$((${#COMP_WORDS[@]} - 1))}
+    COMPREPLY=()
+    _vornish5
+    local actual
+    actual=$(printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | LC_ALL=C sort)
+    if [[ $actual == "$expected" ]]; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        printf 'FAIL %s\n  expected: %s\n  actual:   %s\n' "$name" "${expected//$'\n'/ }" "${actual//$'\n'/ }"
+    fi
+}
+
+lines() { printf '%s\n' "$@" | LC_ALL=C sort; }
+
+# Every option of the program's own help, and nothing else.
+help_options=$("$vornish" --help | grep -oE '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | LC_ALL=C sort -u)
+expect "options match --help" "$help_options" -
+expect "long options by prefix" "$(lines --srcdir --stdout --stylesheet)" --s
+
+expect "stylesheets of --srcdir only" "$(lines customization/alpha.xsl customization/beta.xsl)" \
+    --srcdir "$work/res" --stylesheet ""
+expect "srcdir and stylesheet written with =" "customization/alpha.xsl" \
+    --srcdir = "$work/res" --stylesheet = customization/a
+CWORD=2 expect "srcdir after the stylesheet" "customization/beta.xsl" \
+    --stylesheet customization/b --srcdir "$work/res"
+HOME=$work/fakehome expect "srcdir with a tilde" "customization/tilde.xsl" \
+    --srcdir "~/res" --stylesheet customization/t
+expect "user and system data folders" "$(lines customization/zz-system.xsl customization/zz-user.xsl)" \
+    --stylesheet customization/zz-
+expect "one word with = kept whole" "--stylesheet=customization/zz-user.xsl" \
+    --stylesheet=customization/zz-u
+
+expect "srcdir takes folders" "$work/res" --srcdir "$work/re"
+expect "the document is a file" "$work/docs/book.docbook" --check "$work/docs/bo"
+expect "output is a file" "$work/docs/book.docbook" -o "$work/docs/b"
+expect "parameters have no candidates" "" --param ""
+
+echo "$passed passed, $failed failed"
+[[ $failed -eq 0 ]]

@@ -1,0 +1,347 @@
+#!/usr/bin/env python3
+"""Renders a DocBook book with the real vornish5 and reads every page in
+headless Chromium, driven through chromedriver's WebDriver interface.
+
+Checks that every page loads as HTML, that every link between pages leads
+to an existing page and anchor, that every page can be reached from the
+first one, that the pages' titles and their text outside ASCII reach the
+browser as they stand in the files (no mojibake), and that nothing is
+loaded from outside the output directory. Saves screenshots of the first
+page, wide and narrow, for a person to look at.
+
+Standard library only. Exit status 0 when every check holds.
+"""
+
+import argparse
+import base64
+import html.parser
+import json
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.error
+import urllib.parse
+import urllib.request
+
+WIDE = (1280, 1500)
+NARROW = (390, 1400)
+
+
+class PageText(html.parser.HTMLParser):
+    """The title, the visible text and the references of one page file."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.title = ""
+        self.text = []
+        self.references = []  # (tag, attribute, value)
+        self._skip = 0
+        self._in_title = False
+
+    def handle_starttag(self, tag, attrs):
+        if tag in ("style", "script"):
+            self._skip += 1
+        if tag == "title":
+            self._in_title = True
+        for name, value in attrs:
+            if name in ("href", "src", "data", "poster", "srcset") and value is not None:
+                self.references.append((tag, name, value))
+
+    def handle_endtag(self, tag):
+        if tag in ("style", "script") and self._skip:
+            self._skip -= 1
+        if tag == "title":
+            self._in_title = False
+
+    def handle_data(self, data):
+        if self._in_title:
+            self.title += data
+        elif not self._skip:
+            self.text.append(data)
+
+
+def fail(message):
+    print("FAIL: " + message, flush=True)
+    return 1
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class WebDriver:
+    """The few WebDriver commands this test needs, over HTTP on loopback."""
+
+    def __init__(self, chromedriver, chromium, profile, log):
+        self.port = free_port()
+        self.base = "http://127.0.0.1:%d" % self.port
+        self.process = subprocess.Popen(
+            [chromedriver, "--port=%d" % self.port, "--allowed-ips=127.0.0.1"],
+            stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        self.session = None
+        self._wait_ready()
+        args = ["--headless", "--disable-gpu", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update",
+                "--disable-sync", "--disable-quic", "--disable-dev-shm-usage",
+                "--user-data-dir=" + profile, "--window-size=%d,%d" % WIDE]
+        if os.geteuid() == 0:
+            args.append("--no-sandbox")
+        capabilities = {"capabilities": {"alwaysMatch": {
+            "browserName": "chrome",
+            "goog:chromeOptions": {"binary": chromium, "args": args}}}}
+        self.session = self._call("POST", "/session", capabilities)["sessionId"]
+
+    def _wait_ready(self):
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise RuntimeError("chromedriver ended at once")
+            try:
+                if self._call("GET", "/status").get("ready"):
+                    return
+            except (OSError, urllib.error.URLError):
+                pass
+            time.sleep(0.1)
+        raise RuntimeError("chromedriver did not get ready")
+
+    def _call(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode("utf-8")
+        request = urllib.request.Request(self.base + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=60) as response:
+                return json.loads(response.read().decode("utf-8"))["value"]
+        except urllib.error.HTTPError as error:
+            raise RuntimeError("WebDriver %s %s: %s" % (method, path, error.read().decode("utf-8", "replace")))
+
+    def _session_call(self, method, path, body=None):
+        return self._call(method, "/session/%s%s" % (self.session, path), body)
+
+    def open(self, url):
+        self._session_call("POST", "/url", {"url": url})
+
+    def run(self, script, *args):
+        return self._session_call("POST", "/execute/sync", {"script": script, "args": list(args)})
+
+    def window(self, width, height):
+        self._session_call("POST", "/window/rect", {"width": width, "height": height})
+
+    def screenshot(self, path):
+        with open(path, "wb") as out:
+            out.write(base64.b64decode(self._session_call("GET", "/screenshot")))
+
+    def close(self):
+        try:
+            if self.session:
+                self._session_call("DELETE", "")
+        finally:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+
+
+# What the browser makes of a page: how it decoded it, what it shows, which
+# anchors it holds and where its links lead (as absolute URLs).
+PAGE_SCRIPT = """
+return {
+  ready: document.readyState,
+  url: location.href,
+  contentType: document.contentType,
+  charset: document.characterSet,
+  title: document.title,
+  text: document.body ? document.body.textContent : "",
+  ids: Array.from(document.querySelectorAll("[id]"), e => e.id)
+         .concat(Array.from(document.querySelectorAll("a[name]"), e => e.name)),
+  links: Array.from(document.querySelectorAll("a[href]"), a => a.href),
+  resources: performance.getEntriesByType("resource").map(r => r.name),
+  styled: getComputedStyle(document.body).maxWidth
+};
+"""
+
+
+def render(vornish, srcdir, document, outdir):
+    env = {
+        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        "HOME": outdir,
+        "LC_ALL": "C.UTF-8",
+        "LANG": "C.UTF-8",
+    }
+    for name in ("XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
+        env[name] = os.path.join(os.path.dirname(outdir), name.lower())
+        os.makedirs(env[name], exist_ok=True)
+    result = subprocess.run([vornish, "--srcdir", srcdir, document], cwd=outdir, env=env,
+                            stdin=subprocess.DEVNULL, capture_output=True, timeout=240)
+    return result.returncode, result.stderr.decode("utf-8", "replace")
+
+
+def non_ascii_words(text):
+    return {word for word in re.findall(r"\S+", text) if any(ord(c) > 127 for c in word)}
+
+
+def check_references(name, parsed, pages):
+    """Every reference of a page file stays inside the output directory."""
+    problems = []
+    for tag, attribute, value in parsed.references:
+        target = urllib.parse.urlsplit(value)
+        if tag == "a" and attribute == "href" and target.scheme in ("http", "https", "mailto", "ftp"):
+            continue  # a link the reader may follow, not something the page loads
+        if target.scheme or target.netloc or target.path.startswith("/"):
+            problems.append("%s: %s %s=%r points outside the output directory" % (name, tag, attribute, value))
+        elif target.path and urllib.parse.unquote(target.path) not in pages:
+            problems.append("%s: %s %s=%r names no page of the output" % (name, tag, attribute, value))
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vornish", required=True)
+    parser.add_argument("--srcdir", required=True)
+    parser.add_argument("--document", required=True)
+    parser.add_argument("--chromium", default="")
+    parser.add_argument("--chromedriver", default="")
+    parser.add_argument("--screenshots", required=True)
+    options = parser.parse_args()
+    for name in ("vornish", "srcdir", "document", "screenshots"):
+        setattr(options, name, os.path.abspath(getattr(options, name)))
+
+    chromium = options.chromium if os.path.isfile(options.chromium) else shutil.which("chromium")
+    chromedriver = options.chromedriver if os.path.isfile(options.chromedriver) else shutil.which("chromedriver")
+    if not chromium or not chromedriver:
+        return fail("chromium and chromedriver are needed (Debian: chromium chromium-driver; scripts/setup test installs them)")
+
+    work = tempfile.mkdtemp(prefix="quarnel-browser-")
+    try:
+        return run(options, chromium, chromedriver, work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def run(options, chromium, chromedriver, work):
+    outdir = os.path.join(work, "html")
+    os.makedirs(outdir)
+    status, errors = render(options.vornish, options.srcdir, options.document, outdir)
+    if status != 0 or errors.strip():
+        return fail("vornish5 exited with %d: %s" % (status, errors))
+    pages = sorted(name for name in os.listdir(outdir) if name.endswith(".html"))
+    if "index.html" not in pages:
+        return fail("no index.html among the written files %s" % pages)
+    print("rendered %d pages of %s" % (len(pages), options.document))
+
+    files = {}
+    problems = []
+    for name in pages:
+        with open(os.path.join(outdir, name), "rb") as page:
+            raw = page.read()
+        try:
+            text = raw.decode("utf-8")
+        except UnicodeDecodeError as error:
+            problems.append("%s is not UTF-8 although the locale is: %s" % (name, error))
+            continue
+        parsed = PageText()
+        parsed.feed(text)
+        files[name] = parsed
+        problems += check_references(name, parsed, pages)
+
+    sample_chars = {c for parsed in files.values() for c in "".join(parsed.text) if ord(c) > 0xFF}
+    if not sample_chars:
+        problems.append("the pages hold no character beyond Latin-1, so encoding faults could not show")
+
+    os.makedirs(options.screenshots, exist_ok=True)
+    with open(os.path.join(work, "chromedriver.log"), "wb") as log:
+        driver = WebDriver(chromedriver, chromium, os.path.join(work, "profile"), log)
+        try:
+            seen = {}
+            for name in pages:
+                url = "file://" + urllib.parse.quote(os.path.join(outdir, name))
+                driver.open(url)
+                seen[name] = driver.run(PAGE_SCRIPT)
+            problems += check_pages(files, seen, outdir)
+            take_screenshots(driver, outdir, options.screenshots)
+        finally:
+            driver.close()
+
+    for problem in problems:
+        print("FAIL: " + problem)
+    print("%d pages checked, %d links followed, %d problems; screenshots in %s" % (
+        len(pages), sum(len(page["links"]) for page in seen.values()), len(problems), options.screenshots))
+    return 1 if problems else 0
+
+
+def check_pages(files, seen, outdir):
+    problems = []
+    prefix = "file://" + urllib.parse.quote(outdir) + "/"
+    graph = {}
+    for name, page in seen.items():
+        parsed = files.get(name)
+        if page["ready"] != "complete" or page["contentType"] != "text/html":
+            problems.append("%s did not load as HTML (%s, %s)" % (name, page["ready"], page["contentType"]))
+        if page["charset"] != "UTF-8":
+            problems.append("%s was read as %s, not UTF-8" % (name, page["charset"]))
+        if page["styled"] == "none":
+            problems.append("%s shows without its style sheet" % name)
+        if not page["title"].strip():
+            problems.append("%s has no title" % name)
+        if parsed is None:
+            continue
+        if page["title"] != re.sub("[ \t\n\r\f]+", " ", parsed.title).strip(" "):
+            problems.append("%s: the browser shows the title %r, the file holds %r" % (name, page["title"], parsed.title))
+        text = page["text"]
+        for word in sorted(non_ascii_words("".join(parsed.text))):
+            if word not in text:
+                problems.append("%s: %r does not reach the browser as written" % (name, word))
+        if "\ufffd" in text or re.search("[\u00c2\u00c3][\u0080-\u00bf]", text):
+            problems.append("%s: the text shows signs of a wrong encoding" % name)
+        for resource in page["resources"]:
+            problems.append("%s loaded %s" % (name, resource))
+
+        graph[name] = set()
+        for link in page["links"]:
+            if not link.startswith("file:"):
+                continue
+            target, _, fragment = link.partition("#")
+            if not target.startswith(prefix):
+                problems.append("%s links outside the output: %s" % (name, link))
+                continue
+            target_name = urllib.parse.unquote(target[len(prefix):])
+            if target_name not in seen:
+                problems.append("%s links to the missing page %s" % (name, target_name))
+                continue
+            graph[name].add(target_name)
+            if fragment and urllib.parse.unquote(fragment) not in seen[target_name]["ids"]:
+                problems.append("%s links to %s#%s, which has no such anchor" % (name, target_name, fragment))
+
+    reached, queue = {"index.html"}, ["index.html"]
+    while queue:
+        for target in graph.get(queue.pop(), ()):
+            if target not in reached:
+                reached.add(target)
+                queue.append(target)
+    for name in sorted(set(seen) - reached):
+        problems.append("%s cannot be reached from index.html" % name)
+    return problems
+
+
+def take_screenshots(driver, outdir, shots):
+    index = "file://" + urllib.parse.quote(os.path.join(outdir, "index.html"))
+    for label, (width, height) in (("wide", WIDE), ("narrow", NARROW)):
+        driver.window(width, height)
+        driver.open(index)
+        driver.screenshot(os.path.join(shots, "index-%s.png" % label))
+        # A page further in, with the navigation between pages.
+        second = driver.run("var a = document.querySelector('a[rel=next]'); return a ? a.href : '';")
+        if second:
+            driver.open(second)
+            driver.screenshot(os.path.join(shots, "second-%s.png" % label))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

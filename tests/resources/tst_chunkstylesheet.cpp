@@ -1,0 +1,242 @@
+// The product's chunking stylesheet, run by the real vornish5 and by
+// xsltproc against the build tree's resource tree: one well-formed chunk
+// marker per page, nested as the chunker nests the pages, every page with
+// the content-type element that the charset rewrite looks for.
+
+#include "vornishtest.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace
+{
+
+const QString openLeadIn = QStringLiteral("<FILENAME ");
+const QString closeMarker = QStringLiteral("</FILENAME>");
+const QString exactMeta = QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
+// What vornish5 makes of it in a UTF-8 locale, whose codec Qt names UTF-8.
+const QString rewrittenMeta = QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">");
+
+struct Chunk {
+    QString name;
+    QString ownContent; // without the chunks nested in it
+    QStringList children;
+};
+
+struct Parsed {
+    QList<Chunk> chunks; // in the order their markers open
+    QString tree;        // e.g. "a(b,c(d))"
+    QString error;
+};
+
+// Reads the chunk markers strictly: any deviation from the format is an
+// error, and so is text outside the chunks other than blanks.
+Parsed parseMarkers(const QString &text)
+{
+    static const QRegularExpression openTag(QStringLiteral("\\G<FILENAME filename=\"([^\"<>]+)\">"));
+    Parsed parsed;
+    QList<int> open; // indexes into parsed.chunks
+    QStringList treeParts{QString()};
+    int pos = 0;
+    while (pos < text.size()) {
+        const int nextOpen = text.indexOf(openLeadIn, pos);
+        const int nextClose = text.indexOf(closeMarker, pos);
+        const int next = nextOpen >= 0 && (nextClose < 0 || nextOpen < nextClose) ? nextOpen : nextClose;
+        const QString between = text.mid(pos, (next < 0 ? text.size() : next) - pos);
+        if (open.isEmpty() && !between.trimmed().isEmpty())
+            parsed.error = QStringLiteral("text outside any chunk: ") + between.left(80);
+        if (!open.isEmpty())
+            parsed.chunks[open.last()].ownContent += between;
+        if (next < 0 || !parsed.error.isEmpty())
+            break;
+        if (next == nextOpen) {
+            const QRegularExpressionMatch match = openTag.match(text, next);
+            if (!match.hasMatch()) {
+                parsed.error = QStringLiteral("malformed opening marker: ") + text.mid(next, 80);
+                break;
+            }
+            const QString name = match.captured(1);
+            if (!open.isEmpty())
+                parsed.chunks[open.last()].children << name;
+            parsed.chunks.append(Chunk{name, QString(), {}});
+            open << parsed.chunks.size() - 1;
+            treeParts.last() += (treeParts.last().isEmpty() ? QString() : QStringLiteral(",")) + name;
+            treeParts << QString();
+            pos = next + match.capturedLength();
+        } else {
+            if (open.isEmpty()) {
+                parsed.error = QStringLiteral("closing marker without an opening one");
+                break;
+            }
+            open.removeLast();
+            const QString inner = treeParts.takeLast();
+            if (!inner.isEmpty())
+                treeParts.last() += QLatin1Char('(') + inner + QLatin1Char(')');
+            pos = next + closeMarker.size();
+        }
+    }
+    if (parsed.error.isEmpty() && !open.isEmpty())
+        parsed.error = QStringLiteral("unclosed chunk ") + parsed.chunks[open.last()].name;
+    parsed.tree = treeParts.first();
+    return parsed;
+}
+
+QProcessEnvironment catalogEnvironment(const QString &home)
+{
+    QProcessEnvironment env = testEnvironment(home);
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    env.insert(QStringLiteral("XML_CATALOG_FILES"),
+               QString::fromLatin1(QUrl::fromLocalFile(testResources() + QStringLiteral("/customization/catalog.xml")).toEncoded()));
+    return env;
+}
+
+// The whole result of vornish5, markers included, for document.
+QString renderWhole(const QString &document)
+{
+    QTemporaryDir home;
+    QProcess process;
+    const bool ran = runVornish(process, {QStringLiteral("--stdout"), QStringLiteral("--srcdir"), testResources(), document},
+                                home.path(), catalogEnvironment(home.path()));
+    const QByteArray errors = process.readAllStandardError();
+    if (!ran || process.exitCode() != 0 || !errors.isEmpty()) {
+        qWarning("vornish5 failed: %s", errors.constData());
+        return QString();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A two-chapter book in the language lang (none when empty).
+QByteArray languageBook(const QString &lang)
+{
+    const QString attribute = lang.isEmpty() ? QString() : QStringLiteral(" lang=\"%1\"").arg(lang);
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                          "<!DOCTYPE book PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\"\n"
+                          "  \"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">\n"
+                          "<book%1><title>B</title>\n"
+                          "<chapter id=\"one\"><title>Eins</title><para>1</para></chapter>\n"
+                          "<chapter id=\"two\"><title>Zwei</title><para>2</para></chapter>\n"
+                          "</book>\n")
+        .arg(attribute)
+        .toUtf8();
+}
+
+}
+
+class TestChunkStylesheet : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void markersNestAsTheBook();
+    void everyPageStandsAlone();
+    void stylesheetWritesTheExactMeta();
+    void languageComesFromLang_data();
+    void languageComesFromLang();
+};
+
+void TestChunkStylesheet::markersNestAsTheBook()
+{
+    const QString whole = renderWhole(testCase(QStringLiteral("book.docbook")));
+    QVERIFY(!whole.isEmpty());
+    const Parsed parsed = parseMarkers(whole);
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+    // Chunk files are named after the ids; sections below the first level
+    // stay on their parent's page.
+    QCOMPARE(parsed.tree, QStringLiteral("index.html(intro.html(intro-background.html,intro-goals.html),"
+                                         "usage.html(options.html),reference.html)"));
+}
+
+void TestChunkStylesheet::everyPageStandsAlone()
+{
+    const Parsed parsed = parseMarkers(renderWhole(testCase(QStringLiteral("book.docbook"))));
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+    QVERIFY(!parsed.chunks.isEmpty());
+    for (const Chunk &chunk : parsed.chunks) {
+        const QString &page = chunk.ownContent;
+        const QByteArray name = chunk.name.toUtf8();
+        QVERIFY2(page.startsWith(QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">")), name.constData());
+        // The rewrite only fires on the exact element, so finding its
+        // result proves the stylesheet wrote it exactly so, once.
+        QCOMPARE(page.count(QStringLiteral("http-equiv")), 1);
+        QVERIFY2(page.contains(rewrittenMeta), name.constData());
+        QVERIFY2(page.contains(QStringLiteral("<meta name=\"viewport\"")), name.constData());
+        QCOMPARE(page.count(QStringLiteral("<style")), 1);
+        QCOMPARE(page.count(QStringLiteral("<title>")), 1);
+        QVERIFY2(page.contains(QStringLiteral("class=\"navheader\"")), name.constData());
+        // Nothing from outside the output directory.
+        QVERIFY2(!page.contains(QStringLiteral("rel=\"stylesheet\"")), name.constData());
+        QVERIFY2(!page.contains(QStringLiteral(" src=")), name.constData());
+        QVERIFY2(!page.contains(QStringLiteral("file:")), name.constData());
+        QCOMPARE(page.count(QStringLiteral("</html>")), 1);
+    }
+}
+
+// Straight from libxslt, before vornish5 rewrites anything; the stock
+// stylesheets are imported through the catalog with the network off.
+void TestChunkStylesheet::stylesheetWritesTheExactMeta()
+{
+    QVERIFY2(QFileInfo(QStringLiteral(TEST_XSLTPROC)).isExecutable(), "xsltproc is not installed");
+    QTemporaryDir home;
+    QProcess xsltproc;
+    xsltproc.setProcessEnvironment(catalogEnvironment(home.path()));
+    xsltproc.setWorkingDirectory(home.path());
+    xsltproc.start(QStringLiteral(TEST_XSLTPROC),
+                   {QStringLiteral("--nonet"), testResources() + QStringLiteral("/customization/tamsel-chunk.xsl"),
+                    testCase(QStringLiteral("book.docbook"))});
+    QVERIFY(xsltproc.waitForFinished(60000));
+    const QByteArray errors = xsltproc.readAllStandardError();
+    QVERIFY2(errors.isEmpty(), errors.constData());
+    QCOMPARE(xsltproc.exitCode(), 0);
+    QVERIFY2(QDir(home.path()).entryList(QDir::Files).isEmpty(), "the stylesheet wrote files of its own");
+
+    const Parsed parsed = parseMarkers(QString::fromUtf8(xsltproc.readAllStandardOutput()));
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+    QCOMPARE(parsed.chunks.size(), 7);
+    for (const Chunk &chunk : parsed.chunks) {
+        QCOMPARE(chunk.ownContent.count(exactMeta), 1);
+        QCOMPARE(chunk.ownContent.count(QStringLiteral("http-equiv")), 1);
+    }
+}
+
+void TestChunkStylesheet::languageComesFromLang_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("htmlLang");
+    QTest::addColumn<QString>("tocTitle");
+    QTest::addColumn<QString>("next");
+
+    QTest::newRow("no lang") << QString() << QStringLiteral("en") << QStringLiteral("Table of Contents")
+                             << QStringLiteral("Next");
+    QTest::newRow("de") << QStringLiteral("de") << QStringLiteral("de") << QStringLiteral("Inhaltsverzeichnis")
+                        << QStringLiteral("Weiter");
+    QTest::newRow("fr") << QStringLiteral("fr") << QStringLiteral("fr") << QStringLiteral("Table des matières")
+                        << QStringLiteral("Suivant");
+    QTest::newRow("pt_BR") << QStringLiteral("pt_BR") << QStringLiteral("pt-BR") << QStringLiteral("Índice")
+                           << QStringLiteral("Próxima");
+}
+
+void TestChunkStylesheet::languageComesFromLang()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, htmlLang);
+    QFETCH(QString, tocTitle);
+    QFETCH(QString, next);
+
+    QTemporaryDir dir;
+    const QString document = dir.filePath(QStringLiteral("book.docbook"));
+    QVERIFY(writeTextFile(document, languageBook(lang)));
+    const Parsed parsed = parseMarkers(renderWhole(document));
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+    QCOMPARE(parsed.tree, QStringLiteral("index.html(one.html,two.html)"));
+    const QString index = parsed.chunks.first().ownContent;
+    QVERIFY2(index.contains(QStringLiteral("<html lang=\"%1\">").arg(htmlLang)), qPrintable(index.left(200)));
+    QVERIFY2(index.contains(tocTitle), qPrintable(tocTitle));
+    QVERIFY2(index.contains(next), qPrintable(next));
+}
+
+QTEST_GUILESS_MAIN(TestChunkStylesheet)
+
+#include "tst_chunkstylesheet.moc"

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 
 #include <libxml/globals.h>
+#include <libxml/xmlerror.h>
+
+#include <cstdarg>
+#include <cstdio>
 
 namespace
 {
@@ -29,6 +33,18 @@ QString transform(const QString &document, const QString &stylesheet, const QByt
     return Quarnel::transform(document, stylesheet, vector);
 }
 
+QByteArray s_libxmlMessages;
+
+void collectLibxmlMessage(void *, const char *format, ...)
+{
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    s_libxmlMessages += text;
+}
+
 } // namespace
 
 class TestTransform : public QObject
@@ -40,6 +56,7 @@ private Q_SLOTS:
     void transform_data();
     void transform();
     void trailingNulls();
+    void missingStylesheetLeavesTheDocument();
     void indentSwitch();
     void largeResult_data();
     void largeResult();
@@ -127,6 +144,20 @@ void TestTransform::trailingNulls()
     QCOMPARE(::transform(given, param, pairs, 1), QStringLiteral("[hello]"));
     QCOMPARE(::transform(given, param, pairs, 2), QStringLiteral("[hello]"));
     QCOMPARE(::transform(given, param, QByteArrayList(), 1), QStringLiteral("[default]"));
+}
+
+// libxml2 reports every file it fails to open, so a document that was
+// tried would show up among its messages.
+void TestTransform::missingStylesheetLeavesTheDocument()
+{
+    s_libxmlMessages.clear();
+    xmlSetGenericErrorFunc(nullptr, collectLibxmlMessage);
+    const QString result = ::transform(dataFile(QStringLiteral("missing-document.xml")),
+                                       dataFile(QStringLiteral("missing.xsl")), QByteArrayList());
+    xmlSetGenericErrorFunc(nullptr, nullptr);
+    QVERIFY(result.isEmpty());
+    QVERIFY2(s_libxmlMessages.contains("missing.xsl"), s_libxmlMessages.constData());
+    QVERIFY2(!s_libxmlMessages.contains("missing-document.xml"), s_libxmlMessages.constData());
 }
 
 // The switch is libxml2's global; each call sets it from its own stylesheet.

@@ -27,7 +27,7 @@ function(configure_consumer source build)
 endfunction()
 
 function(build_consumer build out_var)
-    run_or_fail(out ${CMAKE_COMMAND} --build "${build}" ${ARGN})
+    run_or_fail(out ${CMAKE_COMMAND} --build "${build}" --parallel 4 ${ARGN})
     set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 

@@ -263,6 +263,8 @@ void VornishCliTest::stylesheetChoice_data()
     QTest::newRow("default") << QStringList() << QByteArray("default:Plain Quarnel text");
     QTest::newRow("given empty: default") << QStringList{QStringLiteral("--stylesheet=")}
                                           << QByteArray("default:Plain Quarnel text");
+    QTest::newRow("after a successful check") << QStringList{QStringLiteral("--check")}
+                                              << QByteArray("default:Plain Quarnel text");
     QTest::newRow("last value wins") << QStringList{stylesheetArg(QStringLiteral("empty.xsl")),
                                                     stylesheetArg(QStringLiteral("chunks.xsl"))}
                                      << QByteArray("Plain Quarnel text");

@@ -101,6 +101,9 @@ void VornishOutputTest::wholeDocumentDestinations_data()
     QTest::newRow("--output, last value") << QStringList{QStringLiteral("--output=first.html"),
                                                          QStringLiteral("--output=sub/../last.html")}
                                           << QByteArray() << FileMap{{QStringLiteral("last.html"), nested}};
+    // A device cannot be replaced by renaming: it is written in place.
+    QTest::newRow("-o /dev/stdout") << QStringList{QStringLiteral("-o"), QStringLiteral("/dev/stdout")} << nested
+                                    << FileMap();
     QTest::newRow("stdout wins over -o") << QStringList{QStringLiteral("-o"), QStringLiteral("whole.html"), stdOut}
                                          << nested << FileMap();
 }

@@ -186,9 +186,11 @@ void TestPlimble::exitStatus_data()
     QTest::addColumn<QByteArray>("errorOutput");
 
     const QByteArray sh = "/bin/sh";
+    // No core files from the stubs that crash on purpose.
+    const QByteArray noCore = "ulimit -c 0; ";
     QTest::newRow("exit code passed through") << sh << QByteArray("echo oops >&2; exit 7") << 7
                                               << QByteArray("oops\n");
-    QTest::newRow("segmentation fault") << sh << QByteArray("kill -SEGV $$") << 128 + 11 << QByteArray();
+    QTest::newRow("segmentation fault") << sh << noCore + "kill -SEGV $$" << 128 + 11 << QByteArray();
     QTest::newRow("killed") << sh << QByteArray("kill -KILL $$") << 128 + 9 << QByteArray();
     QTest::newRow("terminated after writing") << sh << QByteArray("printf partial >&2; kill -TERM $$") << 128 + 15
                                               << QByteArray("partial");

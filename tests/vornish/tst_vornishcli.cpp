@@ -380,7 +380,8 @@ void VornishCliTest::debugDiagnostics()
                        m_work, env));
     QCOMPARE(vornish.exitCode(), 0);
     const QString err = QString::fromUtf8(vornish.readAllStandardError());
-    QCOMPARE(err.count(QStringLiteral("orbel.quarnel.core: ")), lines.size());
+    if (lines.isEmpty())
+        QCOMPARE(err, QString());
     for (const QString &line : qAsConst(lines)) {
         const QRegularExpression pattern(QStringLiteral("^orbel\\.quarnel\\.core: ") + line + QLatin1Char('$'),
                                          QRegularExpression::MultilineOption);

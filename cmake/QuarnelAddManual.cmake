@@ -19,12 +19,12 @@
 #
 # The manual is rendered again when the document, a file it pulls in through
 # an external entity (<!ENTITY name SYSTEM "file">, also in parameter
-# entities and in included files), or vornish5 changes. The included files are
-# found by each run and recorded in a depfile (<name>.d). Where the generator
-# cannot read depfiles (CMake before 3.20 with Makefiles, before 3.21 with
-# Visual Studio or Xcode), they are found at configure time instead, and
-# CMake re-runs when one of them changes so that new includes are seen.
-# Setting QUARNEL_MANUAL_SCAN_AT_CONFIGURE forces that second way.
+# entities and in included files), or vornish5 changes. With Ninja each run
+# finds the included files and records them in a depfile (<name>.d). With
+# the other generators they are found at configure time, and CMake runs
+# again when one of them changes, so that an include added or removed is
+# seen; the Makefile generators keep every file a depfile ever named, and a
+# removed include would have the manual rendered on every build.
 #
 # Variables read:
 #   Quarnel_RESOURCE_DIR    the resource tree vornish5 renders with (set by
@@ -40,19 +40,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/QuarnelManualDependencies.cmake)
 
 set(_QUARNEL_RENDER_MANUAL_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QuarnelRenderManual.cmake)
 
-function(_quarnel_manual_depfile_supported out_var)
-    set(supported FALSE)
+function(_quarnel_manual_use_depfile out_var)
     if(CMAKE_GENERATOR MATCHES "Ninja")
-        set(supported TRUE)
-    elseif(CMAKE_GENERATOR MATCHES "Makefiles" AND CMAKE_VERSION VERSION_GREATER_EQUAL 3.20)
-        set(supported TRUE)
-    elseif(CMAKE_VERSION VERSION_GREATER_EQUAL 3.21)
-        set(supported TRUE)
+        set(${out_var} TRUE PARENT_SCOPE)
+    else()
+        set(${out_var} FALSE PARENT_SCOPE)
     endif()
-    if(QUARNEL_MANUAL_SCAN_AT_CONFIGURE)
-        set(supported FALSE)
-    endif()
-    set(${out_var} ${supported} PARENT_SCOPE)
 endfunction()
 
 # Policies are recorded when a function is defined: the depfile paths are
@@ -99,7 +92,7 @@ function(quarnel_add_manual)
 
     set(depends "${source}" Quarnel::vornish5 "${_QUARNEL_RENDER_MANUAL_SCRIPT}" ${QUARNEL_MANUAL_DEPENDS})
     set(depfile_args "")
-    _quarnel_manual_depfile_supported(use_depfile)
+    _quarnel_manual_use_depfile(use_depfile)
     if(use_depfile)
         list(APPEND render_args -DDEPFILE=${depfile})
         set(depfile_args DEPFILE "${depfile}")

@@ -1,19 +1,15 @@
 # A consumer project renders its manual with quarnel_add_manual(): the pages
 # and the cache are made and installed, a change of a file the document
-# includes renders again, a build with nothing changed does not, and a
-# manual that does not validate fails the build.
-#   -DSTAGE -DWORK -DGENERATOR -DMAKE_PROGRAM -DCXX_COMPILER [-DSCAN_AT_CONFIGURE=ON]
+# includes renders again, and so does removing an include, a build with
+# nothing changed does not, and a manual that does not validate fails the
+# build.
+#   -DSTAGE -DWORK -DGENERATOR -DMAKE_PROGRAM -DCXX_COMPILER
 include(${CMAKE_CURRENT_LIST_DIR}/PackageTestSupport.cmake)
 
 set(source "${WORK}/source")
 set(build "${WORK}/build")
 file(REMOVE_RECURSE "${WORK}")
 file(COPY "${CMAKE_CURRENT_LIST_DIR}/consumer-manual/" DESTINATION "${source}")
-
-set(extra "")
-if(SCAN_AT_CONFIGURE)
-    set(extra -DQUARNEL_MANUAL_SCAN_AT_CONFIGURE=ON)
-endif()
 
 function(expect_rendering out expected)
     string(FIND "${out}" "Rendering the manual handbook into" at)
@@ -32,7 +28,7 @@ function(expect_page_contains page text)
     endif()
 endfunction()
 
-configure_consumer("${source}" "${build}" ${extra})
+configure_consumer("${source}" "${build}")
 build_consumer("${build}" out)
 expect_rendering("${out}" TRUE)
 foreach(page index.html introduction.html using.html options.html)
@@ -44,29 +40,44 @@ require_file("${build}/handbook.cache.xz")
 build_consumer("${build}" out)
 expect_rendering("${out}" FALSE)
 
+# The pause keeps a new time stamp apart from the last run's on file
+# systems with coarse time stamps.
+function(edit file from to)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
+    file(READ "${source}/manual/${file}" text)
+    string(REPLACE "${from}" "${to}" text "${text}")
+    file(WRITE "${source}/manual/${file}" "${text}")
+endfunction()
+
 # A file two levels down (declared in a parameter entity's file) changes.
-# The pause keeps the new time stamp apart on coarse file systems.
-execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
-set(options "${source}/manual/chapters/options.docbook")
-file(READ "${options}" text)
-string(REPLACE "marker-before" "marker-after" text "${text}")
-file(WRITE "${options}" "${text}")
+edit(chapters/options.docbook marker-before marker-after)
 build_consumer("${build}" out)
 expect_rendering("${out}" TRUE)
 expect_page_contains(options.html marker-after)
+build_consumer("${build}" out)
+expect_rendering("${out}" FALSE)
 
+# The section is dropped and its file removed: rendered once, then at rest.
+edit(chapters/using.docbook "&options;" "")
+edit(words.ent "<!ENTITY options SYSTEM \"chapters/options.docbook\">" "")
+file(REMOVE "${source}/manual/chapters/options.docbook")
+build_consumer("${build}" out)
+expect_rendering("${out}" TRUE)
+if(EXISTS "${build}/handbook/options.html")
+    message(FATAL_ERROR "The page of a removed section is still there")
+endif()
 build_consumer("${build}" out)
 expect_rendering("${out}" FALSE)
 
 run_or_fail("" ${CMAKE_COMMAND} --install "${build}" --prefix "${WORK}/installed")
 require_file("${WORK}/installed/share/doc/QuarnelManualConsumer/handbook/index.html")
-require_file("${WORK}/installed/share/doc/QuarnelManualConsumer/handbook/options.html")
+require_file("${WORK}/installed/share/doc/QuarnelManualConsumer/handbook/using.html")
 require_file("${WORK}/installed/share/handbook/handbook.cache.xz")
 
 # CHECK validates first: an invalid document fails the build, leaves no
 # pages behind, and fails again on the next build.
 set(invalid_build "${WORK}/build-invalid")
-configure_consumer("${source}" "${invalid_build}" ${extra} -DWITH_INVALID_MANUAL=ON)
+configure_consumer("${source}" "${invalid_build}" -DWITH_INVALID_MANUAL=ON)
 foreach(attempt 1 2)
     execute_process(COMMAND ${CMAKE_COMMAND} --build "${invalid_build}" --target invalid
         RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -332,8 +332,9 @@ code, tt, kbd, .literal, .filename, .option, .varname, .function, .parameter,
 }
 code, tt, kbd { background: var(--code-inline); border-radius: 4px; padding: .1em .3em; }
 .command strong, .command b { font-weight: 600; }
+code.option, .command { white-space: nowrap; }
 .replaceable, .replaceable code { font-style: italic; }
-pre, .programlisting, .screen, .synopsis, .literallayout.monospaced, .funcsynopsis {
+pre, .programlisting, .screen, .synopsis, .literallayout.monospaced {
   font-family: var(--mono);
   font-size: .88rem;
   line-height: 1.5;
@@ -350,14 +351,29 @@ pre, .programlisting, .screen, .synopsis, .literallayout.monospaced, .funcsynops
 pre code, pre tt, pre kbd { background: none; padding: 0; font-size: 1em; }
 .screen .prompt { color: var(--muted); user-select: none; }
 .screen .userinput, .screen .userinput code { font-weight: 600; }
-.cmdsynopsis { font-family: var(--mono); font-size: .92rem; margin: 0 0 1rem; }
+.cmdsynopsis, .funcsynopsis {
+  font-family: var(--mono);
+  font-size: .88rem;
+  background: var(--code-bg);
+  border: 1px solid var(--rule);
+  border-radius: 8px;
+  padding: .6rem 1rem;
+  margin: 0 0 1.1rem;
+}
+.cmdsynopsis p, .funcsynopsis p { margin: 0; }
+.cmdsynopsis code, .funcsynopsis code { background: none; padding: 0; font-size: 1em; }
+.cmdsynopsis .command { font-weight: 600; }
 
 /* Tables */
 .table, .informaltable { margin: 1.25rem 0; }
 .table-contents, .informaltable { overflow-x: auto; }
 table { border-collapse: collapse; border-spacing: 0; font-size: .95rem; }
 .table-contents table, .informaltable table { min-width: 60%; }
-th, td { text-align: left; vertical-align: top; padding: .45rem .8rem; border-bottom: 1px solid var(--rule); }
+table { border: 0; }
+th, td { text-align: left; vertical-align: top; padding: .45rem .8rem; border: 0; border-bottom: 1px solid var(--rule); }
+/* A table framed in the source keeps its grid, drawn as lightly as the rules. */
+table[border="1"] { border: 1px solid var(--rule); }
+table[border="1"] th, table[border="1"] td { border: 1px solid var(--rule); }
 th { background: var(--head-bg); font-weight: 600; border-bottom: 2px solid var(--rule); }
 td > p:last-child, th > p:last-child { margin-bottom: 0; }
 .table > .title, .example > .title, .figure > .title, .equation > .title, .procedure > .title {
@@ -391,6 +407,28 @@ br.table-break, br.example-break, br.figure-break, br.equation-break { display: 
 .note > :last-child, .tip > :last-child, .important > :last-child,
 .warning > :last-child, .caution > :last-child { margin-bottom: 0; }
 .sidebar { border: 1px solid var(--rule); border-radius: 8px; padding: .7rem 1.1rem; margin: 1.25rem 0; }
+
+/* Questions and answers */
+.qandaset table { width: 100%; border: 0; }
+.qandaset td { border: 0; padding: .2rem .5rem; }
+.qandaset tr.question td { padding-top: 1.1rem; font-weight: 600; }
+.qandaset tr.question td > p:last-child, .qandaset tr.answer td > p:last-child { margin-bottom: 0; }
+.qandaset tr.answer td { border-bottom: 1px solid var(--rule); padding-bottom: 1rem; }
+.qandaset tr td:first-child { color: var(--muted); white-space: nowrap; }
+
+/* The index */
+div.index > div.index { columns: 2 17rem; column-gap: 2.5rem; }
+div.indexdiv { break-inside: avoid; }
+div.indexdiv h3 {
+  font-size: 1rem;
+  color: var(--accent);
+  border-bottom: 1px solid var(--rule);
+  padding-bottom: .2rem;
+  margin: 1.25rem 0 .4rem;
+}
+div.indexdiv dl { margin: 0; }
+div.indexdiv dt { margin: .15rem 0; }
+div.indexdiv dd { margin: 0 0 0 1.25rem; }
 
 /* Footnotes */
 .footnote { font-size: .9rem; }

@@ -344,8 +344,13 @@ void VornishCliTest::debugDiagnostics_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("lines");
 
-    const QString catalog = QStringLiteral("Catalog value: \"file://") + QRegularExpression::escape(testResources())
-        + QStringLiteral("/customization/catalog.xml\"");
+    const QString catalogDir = QStringLiteral("file://") + QRegularExpression::escape(testResources())
+        + QStringLiteral("/customization/");
+    // The transformation uses the tree's main catalog alone; xmllint gets
+    // every catalog of the tree, the main one first.
+    const QString catalog = QStringLiteral("Catalog value: \"") + catalogDir + QStringLiteral("catalog.xml\"");
+    const QString xmllintCatalogs = QStringLiteral("Catalog value for xmllint: \"") + catalogDir
+        + QStringLiteral("catalog.xml ") + catalogDir + QStringLiteral("catalog-extra.xml\"");
     const QString stylesheet = QStringLiteral("Stylesheet: \"")
         + QRegularExpression::escape(testResources() + QStringLiteral("/customization/tamsel-chunk.xsl\""));
     const QStringList always{catalog,
@@ -359,7 +364,7 @@ void VornishCliTest::debugDiagnostics_data()
     QTest::newRow("on") << on << QStringList() << always;
     QTest::newRow("on, cache") << on << QStringList{QStringLiteral("--cache=c.gz")} << always;
     QTest::newRow("on, checking") << on << QStringList{QStringLiteral("--check")}
-                                  << always + QStringList{QStringLiteral("Catalog value for xmllint: \"file://.*\""),
+                                  << always + QStringList{xmllintCatalogs,
                                                           QStringLiteral("Validating with \".*xmllint\"")};
     QTest::newRow("off by default") << QString() << QStringList{QStringLiteral("--check")} << QStringList();
     QTest::newRow("other categories only") << QStringLiteral("*.debug=true\norbel.quarnel.core.debug=false")

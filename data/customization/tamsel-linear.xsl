@@ -1,94 +1,143 @@
 <?xml version="1.0"?>
 <!DOCTYPE xsl:stylesheet [
-<!-- The two expressions of the stock index templates that are needed here,
-     as common/entities.ent of the stock stylesheets spells them. -->
+<!-- Two expressions of the stock index templates, as common/entities.ent of
+     the stock stylesheets spells them. -->
 <!ENTITY section '(ancestor-or-self::set|ancestor-or-self::book|ancestor-or-self::part|ancestor-or-self::reference|ancestor-or-self::partintro|ancestor-or-self::chapter|ancestor-or-self::appendix|ancestor-or-self::preface|ancestor-or-self::article|ancestor-or-self::section|ancestor-or-self::sect1|ancestor-or-self::sect2|ancestor-or-self::sect3|ancestor-or-self::sect4|ancestor-or-self::sect5|ancestor-or-self::refentry|ancestor-or-self::refsect1|ancestor-or-self::refsect2|ancestor-or-self::refsect3|ancestor-or-self::simplesect|ancestor-or-self::bibliography|ancestor-or-self::glossary|ancestor-or-self::index|ancestor-or-self::webpage|ancestor-or-self::topic)[last()]'>
 <!ENTITY scope 'count(ancestor::node()|$scope) = count(ancestor::node()) and ($role = @role or $type = @type or (string-length($role) = 0 and string-length($type) = 0))'>
+<!-- A chunk candidate below a dbhtml stop-chunking instruction is none. -->
+<!ENTITY chunking 'not(ancestor::*/processing-instruction(&apos;dbhtml&apos;)[normalize-space(.) =&apos;stop-chunking&apos;])'>
 ]>
 <!--
   The stock chunking stylesheet with the templates whose cost grows with the
   square of the book replaced by versions that look things up.
 
-  The stock templates that name chunk files, number chapters, appendices and
-  footnotes, find the previous and next chunk and point index entries at the
-  index walk the preceding and following axes of the whole document for every
-  node they serve.  Here each of those answers is computed once per run, in a
-  few passes over the document, into small tables that are then read through
-  xsl:key.  The output is byte for byte that of the stock templates; where a
-  document is outside what a table covers, the stock template runs.
+  The stock templates that number chapters, appendices, prefaces and
+  footnotes, name chunk files, find the previous and next chunk, test for a
+  legal notice on every page and point index entries at the index walk the
+  preceding and following axes, or the whole document, for every node they
+  serve.  Here the candidates are gathered once per run into global
+  variables, and a node's place among them is found with set:leading and
+  set:trailing, which compare nodes instead of walking the tree.
 
-  This file imports the stock html/chunk.xsl itself, so a customization layer
-  imports this file in its place; without it the layer renders exactly as the
-  stock stylesheet does.
+  The output is byte for byte that of the stock templates, and that
+  includes the ids that generate-id() gives.  libxslt numbers nodes in the
+  order that generate-id() first meets them, and the first key() call on a
+  document builds every key of the stylesheet, among them a stock key on
+  generate-id() of every element.  So nothing here calls generate-id() or
+  key() on the document: an early key() would renumber the whole book.
+  Where a case is outside what the lookups cover (numbering from a part,
+  appendices of articles, footnotes in footnotes, nodes of another document
+  than the one rendered), the stock template runs.
+
+  This file imports the stock html/chunk.xsl itself, so a customization
+  layer imports this file in its place.
 -->
 <xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
                 xmlns:exsl="http://exslt.org/common"
-                xmlns:ql="urn:x-quarnel:linear"
-                exclude-result-prefixes="exsl ql"
+                xmlns:set="http://exslt.org/sets"
+                exclude-result-prefixes="exsl set"
                 version="1.0">
 
 <xsl:import href="http://docbook.sourceforge.net/release/xsl/current/html/chunk.xsl"/>
 
-<!-- ==================================================================== -->
-<!-- Numbers of components: the count that xsl:number level="any"
-     from="book" gives, read from a table made in one pass per kind. -->
+<!-- The document the templates render: the source, or the namespace-free
+     copy that the stock stylesheet makes of a DocBook 5 document. -->
+<xsl:variable name="ql.doc.is.copy"
+              select="$exsl.node.set.available != 0
+                      and namespace-uri(/*) = 'http://docbook.org/ns/docbook'"/>
+<xsl:variable name="ql.doc"
+              select="exsl:node-set($no.namespace)[$ql.doc.is.copy] | (/)[not($ql.doc.is.copy)]"/>
 
-<xsl:key name="ql.kind"
-         match="set|book|part|preface|chapter|appendix|article|topic|reference|refentry|colophon|bibliography|glossary|index|setindex|sect1|sect2|sect3|sect4|sect5|section"
-         use="local-name()"/>
+<!-- Each is evaluated on first use, in one walk of the document. -->
+<xsl:variable name="ql.books" select="$ql.doc//book"/>
+<xsl:variable name="ql.sets" select="$ql.doc//set"/>
+<xsl:variable name="ql.parts" select="$ql.doc//part"/>
+<xsl:variable name="ql.prefaces" select="$ql.doc//preface"/>
+<xsl:variable name="ql.chapters" select="$ql.doc//chapter"/>
+<xsl:variable name="ql.appendices" select="$ql.doc//appendix"/>
+<xsl:variable name="ql.articles" select="$ql.doc//article"/>
+<xsl:variable name="ql.topics" select="$ql.doc//topic"/>
+<xsl:variable name="ql.references" select="$ql.doc//reference"/>
+<xsl:variable name="ql.refentries" select="$ql.doc//refentry"/>
+<xsl:variable name="ql.colophons" select="$ql.doc//colophon"/>
+<xsl:variable name="ql.bibliographies" select="$ql.doc//bibliography"/>
+<xsl:variable name="ql.glossaries" select="$ql.doc//glossary"/>
+<xsl:variable name="ql.indexes" select="$ql.doc//index"/>
+<xsl:variable name="ql.setindexes" select="$ql.doc//setindex"/>
+<xsl:variable name="ql.legalnotices" select="$ql.doc//legalnotice"/>
 
-<xsl:key name="ql.num" match="ql:n" use="@id"/>
-
-<!-- Books never nest in a valid document, so a component's nearest book is
-     its ancestor and the count restarts there.  A component outside any
-     book is counted from the start of the document; that differs from the
-     stock count only where a book precedes it without holding it, which
-     DocBook does not allow. -->
-<xsl:template name="ql.count-kind">
-  <xsl:param name="kind"/>
-  <xsl:variable name="all" select="key('ql.kind', $kind)"/>
-  <xsl:for-each select="$all[not(ancestor::book)]">
-    <ql:n id="{generate-id()}" v="{position()}"/>
-  </xsl:for-each>
-  <xsl:for-each select="key('ql.kind', 'book')">
-    <xsl:variable name="b" select="generate-id()"/>
-    <xsl:for-each select="$all[generate-id(ancestor::book[1]) = $b]">
-      <ql:n id="{generate-id()}" v="{position()}"/>
-    </xsl:for-each>
-  </xsl:for-each>
-</xsl:template>
-
-<xsl:variable name="ql.nums.rtf">
-  <xsl:for-each select="/">
-    <xsl:call-template name="ql.count-kind"><xsl:with-param name="kind" select="'chapter'"/></xsl:call-template>
-    <xsl:call-template name="ql.count-kind"><xsl:with-param name="kind" select="'appendix'"/></xsl:call-template>
-    <xsl:call-template name="ql.count-kind"><xsl:with-param name="kind" select="'preface'"/></xsl:call-template>
-    <xsl:call-template name="ql.count-kind"><xsl:with-param name="kind" select="'part'"/></xsl:call-template>
-    <xsl:call-template name="ql.count-kind"><xsl:with-param name="kind" select="'reference'"/></xsl:call-template>
-    <xsl:call-template name="ql.count-kind"><xsl:with-param name="kind" select="'refentry'"/></xsl:call-template>
-    <xsl:call-template name="ql.count-kind"><xsl:with-param name="kind" select="'colophon'"/></xsl:call-template>
-    <xsl:call-template name="ql.count-kind"><xsl:with-param name="kind" select="'article'"/></xsl:call-template>
-    <xsl:call-template name="ql.count-kind"><xsl:with-param name="kind" select="'bibliography'"/></xsl:call-template>
-    <xsl:call-template name="ql.count-kind"><xsl:with-param name="kind" select="'glossary'"/></xsl:call-template>
-    <xsl:call-template name="ql.count-kind"><xsl:with-param name="kind" select="'index'"/></xsl:call-template>
-    <xsl:call-template name="ql.count-kind"><xsl:with-param name="kind" select="'topic'"/></xsl:call-template>
-  </xsl:for-each>
-</xsl:variable>
-<xsl:variable name="ql.nums" select="exsl:node-set($ql.nums.rtf)"/>
-
-<xsl:variable name="ql.has.article" select="count(key('ql.kind', 'article')) != 0"/>
-
-<!-- The number of the context component within its book. -->
-<xsl:template name="ql.component-number">
-  <xsl:variable name="id" select="generate-id()"/>
-  <xsl:for-each select="$ql.nums">
-    <xsl:value-of select="key('ql.num', $id)/@v"/>
-  </xsl:for-each>
+<!-- True where the context node belongs to the rendered document. -->
+<xsl:template name="ql.in-doc">
+  <xsl:if test="count(/ | $ql.doc) = 1">1</xsl:if>
 </xsl:template>
 
 <!-- ==================================================================== -->
-<!-- Chunk file names of components.  The same steps as the stock template,
-     with the number read from the table. -->
+<!-- Numbers of components: what xsl:number level="any" from="book" gives,
+     the count of the same elements after the last book that starts before
+     the context node, the node itself included. -->
+
+<xsl:template name="ql.number-in-book">
+  <xsl:choose>
+    <xsl:when test="count(/ | $ql.doc) != 1">
+      <xsl:number level="any" from="book"/>
+    </xsl:when>
+    <xsl:when test="self::chapter">
+      <xsl:call-template name="ql.number-among"><xsl:with-param name="all" select="$ql.chapters"/></xsl:call-template>
+    </xsl:when>
+    <xsl:when test="self::appendix">
+      <xsl:call-template name="ql.number-among"><xsl:with-param name="all" select="$ql.appendices"/></xsl:call-template>
+    </xsl:when>
+    <xsl:when test="self::preface">
+      <xsl:call-template name="ql.number-among"><xsl:with-param name="all" select="$ql.prefaces"/></xsl:call-template>
+    </xsl:when>
+    <xsl:when test="self::part">
+      <xsl:call-template name="ql.number-among"><xsl:with-param name="all" select="$ql.parts"/></xsl:call-template>
+    </xsl:when>
+    <xsl:when test="self::reference">
+      <xsl:call-template name="ql.number-among"><xsl:with-param name="all" select="$ql.references"/></xsl:call-template>
+    </xsl:when>
+    <xsl:when test="self::refentry">
+      <xsl:call-template name="ql.number-among"><xsl:with-param name="all" select="$ql.refentries"/></xsl:call-template>
+    </xsl:when>
+    <xsl:when test="self::colophon">
+      <xsl:call-template name="ql.number-among"><xsl:with-param name="all" select="$ql.colophons"/></xsl:call-template>
+    </xsl:when>
+    <xsl:when test="self::article">
+      <xsl:call-template name="ql.number-among"><xsl:with-param name="all" select="$ql.articles"/></xsl:call-template>
+    </xsl:when>
+    <xsl:when test="self::bibliography">
+      <xsl:call-template name="ql.number-among"><xsl:with-param name="all" select="$ql.bibliographies"/></xsl:call-template>
+    </xsl:when>
+    <xsl:when test="self::glossary">
+      <xsl:call-template name="ql.number-among"><xsl:with-param name="all" select="$ql.glossaries"/></xsl:call-template>
+    </xsl:when>
+    <xsl:when test="self::index">
+      <xsl:call-template name="ql.number-among"><xsl:with-param name="all" select="$ql.indexes"/></xsl:call-template>
+    </xsl:when>
+    <xsl:when test="self::topic">
+      <xsl:call-template name="ql.number-among"><xsl:with-param name="all" select="$ql.topics"/></xsl:call-template>
+    </xsl:when>
+  </xsl:choose>
+</xsl:template>
+
+<!-- $all: every element of the context node's kind, in document order. -->
+<xsl:template name="ql.number-among">
+  <xsl:param name="all"/>
+  <xsl:variable name="from" select="set:leading($ql.books | ., .)[last()]"/>
+  <xsl:variable name="upto" select="count(set:leading($all | ., .)) + 1"/>
+  <xsl:choose>
+    <xsl:when test="$from">
+      <xsl:value-of select="$upto - count(set:leading($all | $from, $from))"/>
+    </xsl:when>
+    <xsl:otherwise>
+      <xsl:value-of select="$upto"/>
+    </xsl:otherwise>
+  </xsl:choose>
+</xsl:template>
+
+<!-- ==================================================================== -->
+<!-- Chunk file names of components: the steps of the stock template, with
+     the number looked up. -->
 
 <xsl:template match="chapter|appendix|preface|part|reference|refentry|colophon|article|bibliography|glossary|index|topic"
               mode="recursive-chunk-filename">
@@ -160,7 +209,7 @@
         <xsl:when test="self::topic">to</xsl:when>
       </xsl:choose>
       <xsl:variable name="n">
-        <xsl:call-template name="ql.component-number"/>
+        <xsl:call-template name="ql.number-in-book"/>
       </xsl:variable>
       <xsl:choose>
         <xsl:when test="self::appendix">
@@ -178,26 +227,17 @@
 </xsl:template>
 
 <!-- ==================================================================== -->
-<!-- Labels of components.  Counted from a part, or an appendix where the
-     document has articles (they restart its count), the stock template
-     runs. -->
+<!-- Labels of chapters, appendices, prefaces and references.  Counted from
+     a part, or an appendix where the document has articles (they restart
+     its count), the stock template runs. -->
 
-<xsl:template match="chapter|appendix|preface|reference" mode="label.markup">
-  <xsl:variable name="autolabel">
-    <xsl:choose>
-      <xsl:when test="self::chapter"><xsl:value-of select="$chapter.autolabel"/></xsl:when>
-      <xsl:when test="self::appendix"><xsl:value-of select="$appendix.autolabel"/></xsl:when>
-      <xsl:when test="self::preface"><xsl:value-of select="$preface.autolabel"/></xsl:when>
-      <xsl:otherwise><xsl:value-of select="$reference.autolabel"/></xsl:otherwise>
-    </xsl:choose>
-  </xsl:variable>
+<xsl:template name="ql.component-label">
+  <xsl:param name="autolabel"/>
   <xsl:choose>
-    <xsl:when test="@label or string($autolabel) = 0
-                    or ($label.from.part != 0 and ancestor::part)
-                    or (self::appendix and $ql.has.article)">
-      <xsl:apply-imports/>
+    <xsl:when test="@label">
+      <xsl:value-of select="@label"/>
     </xsl:when>
-    <xsl:otherwise>
+    <xsl:when test="string($autolabel) != 0">
       <xsl:if test="$component.label.includes.part.label != 0 and
                       ancestor::part">
         <xsl:variable name="part.label">
@@ -218,73 +258,74 @@
         </xsl:call-template>
       </xsl:variable>
       <xsl:variable name="n">
-        <xsl:call-template name="ql.component-number"/>
+        <xsl:call-template name="ql.number-in-book"/>
       </xsl:variable>
       <xsl:number value="$n" format="{$format}"/>
+    </xsl:when>
+  </xsl:choose>
+</xsl:template>
+
+<xsl:template match="chapter|appendix|preface|reference" mode="label.markup">
+  <xsl:variable name="in.doc">
+    <xsl:call-template name="ql.in-doc"/>
+  </xsl:variable>
+  <xsl:choose>
+    <xsl:when test="$in.doc != '1'
+                    or ($label.from.part != 0 and ancestor::part)
+                    or (self::appendix and $ql.articles)">
+      <xsl:apply-imports/>
+    </xsl:when>
+    <xsl:when test="self::chapter">
+      <xsl:call-template name="ql.component-label">
+        <xsl:with-param name="autolabel" select="$chapter.autolabel"/>
+      </xsl:call-template>
+    </xsl:when>
+    <xsl:when test="self::appendix">
+      <xsl:call-template name="ql.component-label">
+        <xsl:with-param name="autolabel" select="$appendix.autolabel"/>
+      </xsl:call-template>
+    </xsl:when>
+    <xsl:when test="self::preface">
+      <xsl:call-template name="ql.component-label">
+        <xsl:with-param name="autolabel" select="$preface.autolabel"/>
+      </xsl:call-template>
+    </xsl:when>
+    <xsl:otherwise>
+      <xsl:call-template name="ql.component-label">
+        <xsl:with-param name="autolabel" select="$reference.autolabel"/>
+      </xsl:call-template>
     </xsl:otherwise>
   </xsl:choose>
 </xsl:template>
 
 <!-- ==================================================================== -->
 <!-- Footnote numbers.  The stock number of a footnote outside tables is one
-     more than the unlabelled footnotes before it, less the footnotes inside
-     tables before it.  The running sums are made by halving the list of all
-     footnotes, so the recursion stays shallow on any book. -->
+     more than the unlabelled footnotes before it, less the footnotes of the
+     tables before it: every footnote before it inside a table, since it is
+     in none itself.  Footnotes in tables are counted within their table,
+     which is cheap; a footnote inside a footnote is left to the stock
+     template too. -->
 
-<xsl:template name="ql.footnote-sums">
-  <xsl:param name="nodes"/>
-  <xsl:param name="base" select="1"/>
-  <xsl:variable name="count" select="count($nodes)"/>
-  <xsl:choose>
-    <xsl:when test="$count &lt;= 32">
-      <xsl:for-each select="$nodes">
-        <xsl:variable name="p" select="position()"/>
-        <xsl:variable name="before" select="$nodes[position() &lt; $p]"/>
-        <ql:n id="{generate-id()}"
-              v="{$base + count($before[not(@label)])
-                        - count($before[ancestor::table or ancestor::informaltable])}"/>
-      </xsl:for-each>
-    </xsl:when>
-    <xsl:otherwise>
-      <xsl:variable name="half" select="floor($count div 2)"/>
-      <xsl:variable name="first" select="$nodes[position() &lt;= $half]"/>
-      <xsl:call-template name="ql.footnote-sums">
-        <xsl:with-param name="nodes" select="$first"/>
-        <xsl:with-param name="base" select="$base"/>
-      </xsl:call-template>
-      <xsl:call-template name="ql.footnote-sums">
-        <xsl:with-param name="nodes" select="$nodes[position() &gt; $half]"/>
-        <xsl:with-param name="base"
-                        select="$base + count($first[not(@label)])
-                                - count($first[ancestor::table or ancestor::informaltable])"/>
-      </xsl:call-template>
-    </xsl:otherwise>
-  </xsl:choose>
-</xsl:template>
+<xsl:variable name="ql.footnotes" select="$ql.doc//footnote"/>
+<xsl:variable name="ql.plain.footnotes" select="$ql.footnotes[not(@label)]"/>
+<xsl:variable name="ql.table.footnotes"
+              select="$ql.footnotes[ancestor::table or ancestor::informaltable]"/>
 
-<xsl:variable name="ql.footnotes.rtf">
-  <xsl:call-template name="ql.footnote-sums">
-    <xsl:with-param name="nodes" select="//footnote"/>
-  </xsl:call-template>
-</xsl:variable>
-<xsl:variable name="ql.footnotes" select="exsl:node-set($ql.footnotes.rtf)"/>
-
-<!-- Footnotes in tables are counted within their table, which is cheap;
-     a footnote inside a footnote is left to the stock template too. -->
 <xsl:template match="footnote" mode="footnote.number">
+  <xsl:variable name="in.doc">
+    <xsl:call-template name="ql.in-doc"/>
+  </xsl:variable>
   <xsl:choose>
-    <xsl:when test="string-length(@label) != 0
+    <xsl:when test="$in.doc != '1'
+                    or string-length(@label) != 0
                     or ancestor::table or ancestor::informaltable
                     or ancestor::footnote">
       <xsl:apply-imports/>
     </xsl:when>
     <xsl:otherwise>
-      <xsl:variable name="id" select="generate-id()"/>
-      <xsl:variable name="fnum">
-        <xsl:for-each select="$ql.footnotes">
-          <xsl:value-of select="key('ql.num', $id)/@v"/>
-        </xsl:for-each>
-      </xsl:variable>
+      <xsl:variable name="fnum"
+                    select="count(set:leading($ql.plain.footnotes | ., .))
+                            - count(set:leading($ql.table.footnotes | ., .)) + 1"/>
       <xsl:choose>
         <xsl:when test="string-length($footnote.number.symbols) &gt;= $fnum">
           <xsl:value-of select="substring($footnote.number.symbols, $fnum, 1)"/>
@@ -293,6 +334,483 @@
           <xsl:number value="$fnum" format="{$footnote.number.format}"/>
         </xsl:otherwise>
       </xsl:choose>
+    </xsl:otherwise>
+  </xsl:choose>
+</xsl:template>
+
+<!-- ==================================================================== -->
+<!-- Previous and next chunk.  The stock template takes the nearest of some
+     thirty axis walks; that is the last candidate before the chunk and the
+     first after it, where the candidates are the kinds it names, less
+     a few that it takes only when they are not ancestors (or, for a
+     bibliography in a part, not descendants), plus the enclosing sets.  The
+     candidates are gathered once per run from the rendered document; a chunk
+     of any other document gets the stock walks. -->
+
+<xsl:variable name="ql.section.chunks"
+              select="$ql.doc//sect1[$chunk.section.depth &gt; 0 and &chunking;]
+                      | $ql.doc//sect2[$chunk.section.depth &gt; 1 and &chunking;]
+                      | $ql.doc//sect3[$chunk.section.depth &gt; 2 and &chunking;]
+                      | $ql.doc//sect4[$chunk.section.depth &gt; 3 and &chunking;]
+                      | $ql.doc//sect5[$chunk.section.depth &gt; 4 and &chunking;]
+                      | $ql.doc//section[$chunk.section.depth &gt; count(ancestor::section) and &chunking;]"/>
+
+<xsl:variable name="ql.component.chunks"
+              select="$ql.books | $ql.prefaces | $ql.chapters | $ql.appendices | $ql.parts
+                      | $ql.references | $ql.refentries | $ql.colophons | $ql.articles | $ql.topics
+                      | $ql.bibliographies[parent::article or parent::book or parent::part]
+                      | $ql.glossaries[parent::article or parent::book or parent::part]
+                      | $ql.setindexes[$generate.index != 0]"/>
+
+<xsl:variable name="ql.prev.candidates"
+              select="$ql.component.chunks | $ql.section.chunks
+                      | $ql.indexes[$generate.index != 0][parent::article or parent::book or parent::part]"/>
+
+<xsl:variable name="ql.next.candidates"
+              select="$ql.component.chunks | $ql.section.chunks
+                      | $ql.indexes[$generate.index != 0][parent::article or parent::book]"/>
+
+<xsl:variable name="ql.part.bibliographies" select="$ql.bibliographies[parent::part]"/>
+
+<xsl:template name="chunk-all-sections">
+  <xsl:param name="content">
+    <xsl:apply-imports/>
+  </xsl:param>
+
+  <xsl:choose>
+    <xsl:when test="count(/ | $ql.doc) = 1">
+      <xsl:variable name="this" select="."/>
+      <xsl:variable name="prev"
+                    select="(set:difference(set:leading($ql.prev.candidates | ., .),
+                                            ancestor::refentry | ancestor::colophon
+                                            | ancestor::bibliography | ancestor::glossary
+                                            | ancestor::index | ancestor::setindex)
+                             | ancestor::set)[last()]"/>
+      <xsl:variable name="next"
+                    select="set:difference(set:trailing($ql.next.candidates | ., .),
+                                           $ql.part.bibliographies[count(ancestor::* | $this)
+                                                                   = count(ancestor::*)])[1]"/>
+      <xsl:call-template name="process-chunk">
+        <xsl:with-param name="prev" select="$prev"/>
+        <xsl:with-param name="next" select="$next"/>
+        <xsl:with-param name="content" select="$content"/>
+      </xsl:call-template>
+    </xsl:when>
+    <xsl:otherwise>
+      <xsl:call-template name="ql.chunk-all-sections.stock">
+        <xsl:with-param name="content" select="$content"/>
+      </xsl:call-template>
+    </xsl:otherwise>
+  </xsl:choose>
+</xsl:template>
+
+<!-- The stock template's walks, unchanged. -->
+<xsl:template name="ql.chunk-all-sections.stock">
+  <xsl:param name="content"/>
+
+  <xsl:variable name="prev-v1"
+    select="(preceding::sect1[$chunk.section.depth &gt; 0 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |preceding::sect2[$chunk.section.depth &gt; 1 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |preceding::sect3[$chunk.section.depth &gt; 2 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |preceding::sect4[$chunk.section.depth &gt; 3 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |preceding::sect5[$chunk.section.depth &gt; 4 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |preceding::section[$chunk.section.depth &gt; count(ancestor::section) and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1])[last()]"/>
+
+  <xsl:variable name="prev-v2"
+    select="(ancestor::sect1[$chunk.section.depth &gt; 0 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |ancestor::sect2[$chunk.section.depth &gt; 1 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |ancestor::sect3[$chunk.section.depth &gt; 2 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |ancestor::sect4[$chunk.section.depth &gt; 3 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |ancestor::sect5[$chunk.section.depth &gt; 4 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |ancestor::section[$chunk.section.depth &gt; count(ancestor::section) and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1])[last()]"/>
+
+  <xsl:variable name="prev"
+    select="(preceding::book[1]
+             |preceding::preface[1]
+             |preceding::chapter[1]
+             |preceding::appendix[1]
+             |preceding::part[1]
+             |preceding::reference[1]
+             |preceding::refentry[1]
+             |preceding::colophon[1]
+             |preceding::article[1]
+             |preceding::topic[1]
+             |preceding::bibliography[parent::article or parent::book or parent::part][1]
+             |preceding::glossary[parent::article or parent::book or parent::part][1]
+             |preceding::index[$generate.index != 0]
+                               [parent::article or parent::book or parent::part][1]
+             |preceding::setindex[$generate.index != 0][1]
+             |ancestor::set
+             |ancestor::book[1]
+             |ancestor::preface[1]
+             |ancestor::chapter[1]
+             |ancestor::appendix[1]
+             |ancestor::part[1]
+             |ancestor::reference[1]
+             |ancestor::article[1]
+             |ancestor::topic[1]
+             |$prev-v1
+             |$prev-v2)[last()]"/>
+
+  <xsl:variable name="next-v1"
+    select="(following::sect1[$chunk.section.depth &gt; 0 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |following::sect2[$chunk.section.depth &gt; 1 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |following::sect3[$chunk.section.depth &gt; 2 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |following::sect4[$chunk.section.depth &gt; 3 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |following::sect5[$chunk.section.depth &gt; 4 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |following::section[$chunk.section.depth &gt; count(ancestor::section) and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1])[1]"/>
+
+  <xsl:variable name="next-v2"
+    select="(descendant::sect1[$chunk.section.depth &gt; 0 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |descendant::sect2[$chunk.section.depth &gt; 1 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |descendant::sect3[$chunk.section.depth &gt; 2 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |descendant::sect4[$chunk.section.depth &gt; 3 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |descendant::sect5[$chunk.section.depth &gt; 4 and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1]
+             |descendant::section[$chunk.section.depth 
+                                  &gt; count(ancestor::section) and not(ancestor::*/processing-instruction('dbhtml')[normalize-space(.) ='stop-chunking'])][1])[1]"/>
+
+  <xsl:variable name="next"
+    select="(following::book[1]
+             |following::preface[1]
+             |following::chapter[1]
+             |following::appendix[1]
+             |following::part[1]
+             |following::reference[1]
+             |following::refentry[1]
+             |following::colophon[1]
+             |following::bibliography[parent::article or parent::book or parent::part][1]
+             |following::glossary[parent::article or parent::book or parent::part][1]
+             |following::index[$generate.index != 0]
+                               [parent::article or parent::book][1]
+             |following::article[1]
+             |following::topic[1]
+             |following::setindex[$generate.index != 0][1]
+             |descendant::book[1]
+             |descendant::preface[1]
+             |descendant::chapter[1]
+             |descendant::appendix[1]
+             |descendant::article[1]
+             |descendant::topic[1]
+             |descendant::bibliography[parent::article or parent::book][1]
+             |descendant::glossary[parent::article or parent::book or parent::part][1]
+             |descendant::index[$generate.index != 0]
+                               [parent::article or parent::book][1]
+             |descendant::colophon[1]
+             |descendant::setindex[$generate.index != 0][1]
+             |descendant::part[1]
+             |descendant::reference[1]
+             |descendant::refentry[1]
+             |$next-v1
+             |$next-v2)[1]"/>
+
+  <xsl:call-template name="process-chunk">
+    <xsl:with-param name="prev" select="$prev"/>
+    <xsl:with-param name="next" select="$next"/>
+    <xsl:with-param name="content" select="$content"/>
+  </xsl:call-template>
+</xsl:template>
+
+<!-- ==================================================================== -->
+
+<!-- ==================================================================== -->
+<!-- The head of every page: the stock template, with the document-wide
+     search for a legal notice looked up. -->
+
+<xsl:template name="html.head">
+  <xsl:param name="prev" select="/foo"/>
+  <xsl:param name="next" select="/foo"/>
+  <xsl:variable name="ql.here" select="count(/ | $ql.doc) = 1"/>
+  <xsl:variable name="this" select="."/>
+  <xsl:variable name="home" select="/*[1]"/>
+  <xsl:variable name="up" select="parent::*"/>
+
+  <head>
+    <xsl:call-template name="system.head.content"/>
+    <xsl:call-template name="head.content"/>
+
+    <!-- home link not valid in HTML5 -->
+    <xsl:if test="$home and $div.element != 'section'">
+      <link rel="home">
+        <xsl:attribute name="href">
+          <xsl:call-template name="href.target">
+            <xsl:with-param name="object" select="$home"/>
+          </xsl:call-template>
+        </xsl:attribute>
+        <xsl:attribute name="title">
+          <xsl:apply-templates select="$home"
+                               mode="object.title.markup.textonly"/>
+        </xsl:attribute>
+      </link>
+    </xsl:if>
+
+    <!-- up link not valid in HTML5 -->
+    <xsl:if test="$up and $div.element != 'section'">
+      <link rel="up">
+        <xsl:attribute name="href">
+          <xsl:call-template name="href.target">
+            <xsl:with-param name="object" select="$up"/>
+          </xsl:call-template>
+        </xsl:attribute>
+        <xsl:attribute name="title">
+          <xsl:apply-templates select="$up" mode="object.title.markup.textonly"/>
+        </xsl:attribute>
+      </link>
+    </xsl:if>
+
+    <xsl:if test="$prev">
+      <link rel="prev">
+        <xsl:attribute name="href">
+          <xsl:call-template name="href.target">
+            <xsl:with-param name="object" select="$prev"/>
+          </xsl:call-template>
+        </xsl:attribute>
+        <xsl:attribute name="title">
+          <xsl:apply-templates select="$prev" mode="object.title.markup.textonly"/>
+        </xsl:attribute>
+      </link>
+    </xsl:if>
+
+    <xsl:if test="$next">
+      <link rel="next">
+        <xsl:attribute name="href">
+          <xsl:call-template name="href.target">
+            <xsl:with-param name="object" select="$next"/>
+          </xsl:call-template>
+        </xsl:attribute>
+        <xsl:attribute name="title">
+          <xsl:apply-templates select="$next" mode="object.title.markup.textonly"/>
+        </xsl:attribute>
+      </link>
+    </xsl:if>
+
+    <xsl:if test="$html.extra.head.links != 0">
+      <xsl:for-each select="//part
+                            |//reference
+                            |//preface
+                            |//chapter
+                            |//article
+                            |//refentry
+                            |//appendix[not(parent::article)]|appendix
+                            |//glossary[not(parent::article)]|glossary
+                            |//index[not(parent::article)]|index">
+        <link rel="{local-name(.)}">
+          <xsl:attribute name="href">
+            <xsl:call-template name="href.target">
+              <xsl:with-param name="context" select="$this"/>
+              <xsl:with-param name="object" select="."/>
+            </xsl:call-template>
+          </xsl:attribute>
+          <xsl:attribute name="title">
+            <xsl:apply-templates select="." mode="object.title.markup.textonly"/>
+          </xsl:attribute>
+        </link>
+      </xsl:for-each>
+
+      <xsl:for-each select="section|sect1|refsection|refsect1">
+        <link>
+          <xsl:attribute name="rel">
+            <xsl:choose>
+              <xsl:when test="local-name($this) = 'section'
+                              or local-name($this) = 'refsection'">
+                <xsl:value-of select="'subsection'"/>
+              </xsl:when>
+              <xsl:otherwise>
+                <xsl:value-of select="'section'"/>
+              </xsl:otherwise>
+            </xsl:choose>
+          </xsl:attribute>
+          <xsl:attribute name="href">
+            <xsl:call-template name="href.target">
+              <xsl:with-param name="context" select="$this"/>
+              <xsl:with-param name="object" select="."/>
+            </xsl:call-template>
+          </xsl:attribute>
+          <xsl:attribute name="title">
+            <xsl:apply-templates select="." mode="object.title.markup.textonly"/>
+          </xsl:attribute>
+        </link>
+      </xsl:for-each>
+
+      <xsl:for-each select="sect2|sect3|sect4|sect5|refsect2|refsect3">
+        <link rel="subsection">
+          <xsl:attribute name="href">
+            <xsl:call-template name="href.target">
+              <xsl:with-param name="context" select="$this"/>
+              <xsl:with-param name="object" select="."/>
+            </xsl:call-template>
+          </xsl:attribute>
+          <xsl:attribute name="title">
+            <xsl:apply-templates select="." mode="object.title.markup.textonly"/>
+          </xsl:attribute>
+        </link>
+      </xsl:for-each>
+    </xsl:if>
+
+    <!-- * if we have a legalnotice and user wants it output as a -->
+    <!-- * separate page and $html.head.legalnotice.link.types is -->
+    <!-- * non-empty, we generate a link or links for each value in -->
+    <!-- * $html.head.legalnotice.link.types -->
+    <xsl:if test="($ql.legalnotices[$ql.here] | (/)[not($ql.here)]//legalnotice)
+                  and not($generate.legalnotice.link = 0)
+                  and not($html.head.legalnotice.link.types = '')">
+      <xsl:call-template name="make.legalnotice.head.links"/>
+    </xsl:if>
+
+    <xsl:call-template name="user.head.content"/>
+  </head>
+</xsl:template>
+
+<!-- ==================================================================== -->
+<!-- Index entries: the stock templates, with the index found through the
+     key instead of a search of the whole document for every entry. -->
+
+<xsl:template match="indexterm" mode="reference">
+  <xsl:param name="scope" select="."/>
+  <xsl:param name="role" select="''"/>
+  <xsl:param name="type" select="''"/>
+  <xsl:param name="position"/>
+  <xsl:param name="separator" select="''"/>
+  <xsl:variable name="ql.here" select="count(/ | $ql.doc) = 1"/>
+  
+  <xsl:variable name="term.separator">
+    <xsl:call-template name="index.separator">
+      <xsl:with-param name="key" select="'index.term.separator'"/>
+    </xsl:call-template>
+  </xsl:variable>
+
+  <xsl:variable name="number.separator">
+    <xsl:call-template name="index.separator">
+      <xsl:with-param name="key" select="'index.number.separator'"/>
+    </xsl:call-template>
+  </xsl:variable>
+
+  <xsl:variable name="range.separator">
+    <xsl:call-template name="index.separator">
+      <xsl:with-param name="key" select="'index.range.separator'"/>
+    </xsl:call-template>
+  </xsl:variable>
+
+  <xsl:choose>
+    <xsl:when test="$separator != ''">
+      <xsl:value-of select="$separator"/>
+    </xsl:when>
+    <xsl:when test="$position = 1">
+      <xsl:value-of select="$term.separator"/>
+    </xsl:when>
+    <xsl:otherwise>
+      <xsl:value-of select="$number.separator"/>
+    </xsl:otherwise>
+  </xsl:choose>
+
+  <xsl:choose>
+    <xsl:when test="@zone and string(@zone)">
+      <xsl:call-template name="reference">
+        <xsl:with-param name="zones" select="normalize-space(@zone)"/>
+        <xsl:with-param name="position" select="position()"/>
+        <xsl:with-param name="scope" select="$scope"/>
+        <xsl:with-param name="role" select="$role"/>
+        <xsl:with-param name="type" select="$type"/>
+      </xsl:call-template>
+    </xsl:when>
+    <xsl:otherwise>
+      <a>
+        <xsl:apply-templates select="." mode="class.attribute"/>
+        <xsl:variable name="title">
+          <xsl:choose>
+            <xsl:when test="$index.prefer.titleabbrev != 0">
+              <xsl:apply-templates select="&section;" mode="titleabbrev.markup"/>
+            </xsl:when>
+            <xsl:otherwise>
+              <xsl:apply-templates select="&section;" mode="title.markup"/>
+            </xsl:otherwise>
+          </xsl:choose>
+        </xsl:variable>
+
+        <xsl:attribute name="href">
+          <xsl:choose>
+            <xsl:when test="$index.links.to.section = 1">
+              <xsl:call-template name="href.target">
+                <xsl:with-param name="object" select="&section;"/>
+                <xsl:with-param name="context" 
+                                select="($ql.indexes[$ql.here][&scope;] | (/)[not($ql.here)]//index[&scope;] | $ql.setindexes[$ql.here][&scope;] | (/)[not($ql.here)]//setindex[&scope;])[1]"/>
+              </xsl:call-template>
+            </xsl:when>
+            <xsl:otherwise>
+              <xsl:call-template name="href.target">
+                <xsl:with-param name="object" select="."/>
+                <xsl:with-param name="context" 
+                                select="($ql.indexes[$ql.here][&scope;] | (/)[not($ql.here)]//index[&scope;] | $ql.setindexes[$ql.here][&scope;] | (/)[not($ql.here)]//setindex[&scope;])[1]"/>
+              </xsl:call-template>
+            </xsl:otherwise>
+          </xsl:choose>
+
+        </xsl:attribute>
+
+        <xsl:value-of select="$title"/> <!-- text only -->
+      </a>
+
+      <xsl:variable name="id" select="(@id|@xml:id)[1]"/>
+      <xsl:if test="key('endofrange', $id)[&scope;]">
+        <xsl:apply-templates select="key('endofrange', $id)[&scope;][last()]"
+                             mode="reference">
+          <xsl:with-param name="position" select="position()"/>
+          <xsl:with-param name="scope" select="$scope"/>
+          <xsl:with-param name="role" select="$role"/>
+          <xsl:with-param name="type" select="$type"/>
+          <xsl:with-param name="separator" select="$range.separator"/>
+        </xsl:apply-templates>
+      </xsl:if>
+    </xsl:otherwise>
+  </xsl:choose>
+</xsl:template>
+
+<xsl:template name="reference">
+  <xsl:param name="scope" select="."/>
+  <xsl:param name="role" select="''"/>
+  <xsl:param name="type" select="''"/>
+  <xsl:param name="zones"/>
+  <xsl:variable name="ql.here" select="count(/ | $ql.doc) = 1"/>
+
+  <xsl:choose>
+    <xsl:when test="contains($zones, ' ')">
+      <xsl:variable name="zone" select="substring-before($zones, ' ')"/>
+      <xsl:variable name="target" select="key('sections', $zone)"/>
+
+      <a>
+        <xsl:apply-templates select="." mode="class.attribute"/>
+        <xsl:call-template name="id.attribute"/>
+        <xsl:attribute name="href">
+          <xsl:call-template name="href.target">
+            <xsl:with-param name="object" select="$target[1]"/>
+            <xsl:with-param name="context" select="($ql.indexes[$ql.here][&scope;][not(preceding-sibling::index[&scope;])] | (/)[not($ql.here)]//index[&scope;][1])"/>
+          </xsl:call-template>
+        </xsl:attribute>
+        <xsl:apply-templates select="$target[1]" mode="index-title-content"/>
+      </a>
+      <xsl:text>, </xsl:text>
+      <xsl:call-template name="reference">
+        <xsl:with-param name="zones" select="substring-after($zones, ' ')"/>
+        <xsl:with-param name="position" select="position()"/>
+        <xsl:with-param name="scope" select="$scope"/>
+        <xsl:with-param name="role" select="$role"/>
+        <xsl:with-param name="type" select="$type"/>
+      </xsl:call-template>
+    </xsl:when>
+    <xsl:otherwise>
+      <xsl:variable name="zone" select="$zones"/>
+      <xsl:variable name="target" select="key('sections', $zone)"/>
+
+      <a>
+        <xsl:apply-templates select="." mode="class.attribute"/>
+        <xsl:call-template name="id.attribute"/>
+        <xsl:attribute name="href">
+          <xsl:call-template name="href.target">
+            <xsl:with-param name="object" select="$target[1]"/>
+            <xsl:with-param name="context" select="($ql.indexes[$ql.here][&scope;][not(preceding-sibling::index[&scope;])] | (/)[not($ql.here)]//index[&scope;][1])"/>
+          </xsl:call-template>
+        </xsl:attribute>
+        <xsl:apply-templates select="$target[1]" mode="index-title-content"/>
+      </a>
     </xsl:otherwise>
   </xsl:choose>
 </xsl:template>

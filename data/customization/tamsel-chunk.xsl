@@ -18,7 +18,7 @@
                 exclude-result-prefixes="exsl"
                 version="1.0">
 
-  <xsl:import href="http://docbook.sourceforge.net/release/xsl/current/html/chunk.xsl"/>
+  <xsl:import href="tamsel-linear.xsl"/>
   <xsl:include href="tamsel-look.xsl"/>
 
   <!-- The markers are parsed by vornish5, not by a browser: no

@@ -6,15 +6,22 @@
 
   Included by tamsel-chunk.xsl, which calls the template "tamsel.style".
   The style sheet holds no "<" and no "&": the HTML output method writes
-  the content of a style element as it stands.
+  the content of a style element as it stands. It is ASCII only, too: a
+  page written in a narrower encoding gets character references for what
+  that encoding lacks, and those mean nothing inside a style element.
 -->
 <xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
                 version="1.0">
 
   <!-- Presentation is left to the style sheet: no inline styles, no
-       presentational attributes on body. -->
+       presentational attributes on body; only the writing direction of
+       right-to-left languages stays. -->
   <xsl:param name="admon.style" select="''"/>
-  <xsl:template name="body.attributes"/>
+  <xsl:template name="body.attributes">
+    <xsl:if test="starts-with($writing.mode, 'rl')">
+      <xsl:attribute name="dir">rtl</xsl:attribute>
+    </xsl:if>
+  </xsl:template>
 
   <xsl:template name="tamsel.style">
     <style type="text/css">
@@ -76,7 +83,6 @@
                 <xsl:with-param name="rel" select="'prev'"/>
                 <xsl:with-param name="accesskey" select="'p'"/>
                 <xsl:with-param name="label">
-                  <xsl:text>‹ </xsl:text>
                   <xsl:call-template name="navig.content">
                     <xsl:with-param name="direction" select="'prev'"/>
                   </xsl:call-template>
@@ -93,7 +99,6 @@
                   <xsl:call-template name="navig.content">
                     <xsl:with-param name="direction" select="'next'"/>
                   </xsl:call-template>
-                  <xsl:text> ›</xsl:text>
                 </xsl:with-param>
               </xsl:call-template>
             </xsl:if>
@@ -271,7 +276,7 @@ a:focus-visible { outline: 2px solid var(--accent); outline-offset: 2px; border-
 strong, .strong { font-weight: 650; }
 .subtitle { color: var(--muted); font-weight: 500; }
 hr { border: 0; border-top: 1px solid var(--rule); margin: 2rem 0; }
-.quote, blockquote { border-left: 3px solid var(--rule); margin: 1rem 0; padding: .1rem 1rem; color: var(--muted); }
+.quote, blockquote { border-inline-start: 3px solid var(--rule); margin: 1rem 0; padding: .1rem 1rem; color: var(--muted); }
 
 /* The book's title page */
 .book > .titlepage, .article > .titlepage, .set > .titlepage {
@@ -311,17 +316,17 @@ div.list-of-examples > p:first-child, div.list-of-equations > p:first-child {
 }
 div.toc dl, div.list-of-tables dl, div.list-of-figures dl, div.list-of-examples dl, div.list-of-equations dl { margin: 0; }
 div.toc dt, div.list-of-tables dt, div.list-of-figures dt, div.list-of-examples dt, div.list-of-equations dt { margin: .2rem 0; }
-div.toc dd { margin: 0 0 0 1.4rem; }
+div.toc dd { margin: 0; margin-inline-start: 1.4rem; }
 div.toc > dl.toc > dt > span > a { font-weight: 600; }
 div.toc dd dt > span > a { font-weight: 400; }
 
 /* Lists */
-ul, ol { padding-left: 1.6rem; margin: 0 0 1rem; }
+ul, ol { padding-inline-start: 1.6rem; margin: 0 0 1rem; }
 li { margin: .2rem 0; }
 li > p { margin: 0 0 .4rem; }
 .variablelist dl { margin: 0 0 1rem; }
 .variablelist dt { font-weight: 600; margin-top: .75rem; }
-.variablelist dd { margin: .2rem 0 0 1.5rem; }
+.variablelist dd { margin: .2rem 0 0; margin-inline-start: 1.5rem; }
 .variablelist dd > p { margin-bottom: .4rem; }
 
 /* Code */
@@ -370,7 +375,7 @@ pre code, pre tt, pre kbd { background: none; padding: 0; font-size: 1em; }
 table { border-collapse: collapse; border-spacing: 0; font-size: .95rem; }
 .table-contents table, .informaltable table { min-width: 60%; }
 table { border: 0; }
-th, td { text-align: left; vertical-align: top; padding: .45rem .8rem; border: 0; border-bottom: 1px solid var(--rule); }
+th, td { text-align: start; vertical-align: top; padding: .45rem .8rem; border: 0; border-bottom: 1px solid var(--rule); }
 /* A table framed in the source keeps its grid, drawn as lightly as the rules. */
 table[border="1"] { border: 1px solid var(--rule); }
 table[border="1"] th, table[border="1"] td { border: 1px solid var(--rule); }
@@ -387,9 +392,11 @@ br.table-break, br.example-break, br.figure-break, br.equation-break { display: 
 /* Admonitions */
 .note, .tip, .important, .warning, .caution {
   --c: var(--note); --c-bg: var(--note-bg);
-  border-left: 4px solid var(--c);
+  border-inline-start: 4px solid var(--c);
   background: var(--c-bg);
-  border-radius: 0 8px 8px 0;
+  border-radius: 8px;
+  border-start-start-radius: 0;
+  border-end-start-radius: 0;
   padding: .7rem 1.1rem;
   margin: 1.25rem 0;
 }
@@ -428,7 +435,7 @@ div.indexdiv h3 {
 }
 div.indexdiv dl { margin: 0; }
 div.indexdiv dt { margin: .15rem 0; }
-div.indexdiv dd { margin: 0 0 0 1.25rem; }
+div.indexdiv dd { margin: 0; margin-inline-start: 1.25rem; }
 
 /* Footnotes */
 .footnote { font-size: .9rem; }
@@ -451,7 +458,7 @@ sup a, .footnote sup a { text-decoration: none; }
 .navheader .crumbs a { color: var(--muted); }
 .navheader .crumbs .home { font-weight: 600; color: var(--fg); }
 .navheader .sep { color: var(--muted); }
-.navheader .steps { display: flex; gap: .4rem; margin-left: auto; }
+.navheader .steps { display: flex; gap: .4rem; margin-inline-start: auto; }
 .navheader .steps a {
   border: 1px solid var(--rule);
   border-radius: 6px;
@@ -475,7 +482,7 @@ sup a, .footnote sup a { text-decoration: none; }
 }
 .navfooter .card:hover { background: var(--accent-soft); border-color: var(--accent); text-decoration: none; }
 .navfooter .card.prev { grid-column: 1; }
-.navfooter .card.next { grid-column: 2; text-align: right; }
+.navfooter .card.next { grid-column: 2; text-align: end; }
 .navfooter .dir {
   display: block;
   font-size: .75rem;
@@ -483,11 +490,14 @@ sup a, .footnote sup a { text-decoration: none; }
   text-transform: uppercase;
   color: var(--muted);
 }
-.navfooter .card.prev .dir::before { content: "‹ "; }
-.navfooter .card.next .dir::after { content: " ›"; }
+/* The arrows point the way the text runs. */
+.navheader .steps .prev::before, .navfooter .card.prev .dir::before { content: "\2039\00a0"; }
+.navheader .steps .next::after, .navfooter .card.next .dir::after { content: "\00a0\203A"; }
+[dir="rtl"] .navheader .steps .prev::before, [dir="rtl"] .navfooter .card.prev .dir::before { content: "\203A\00a0"; }
+[dir="rtl"] .navheader .steps .next::after, [dir="rtl"] .navfooter .card.next .dir::after { content: "\00a0\2039"; }
 .navfooter .navtitle { display: block; font-weight: 600; }
 .navfooter .navmid { grid-column: 1 / -1; text-align: center; font-size: .85rem; }
-.navfooter .navmid a + a { margin-left: 1.25rem; }
+.navfooter .navmid a + a { margin-inline-start: 1.25rem; }
 
 /* Narrow screens */
 @media (max-width: 40rem) {
@@ -499,8 +509,8 @@ sup a, .footnote sup a { text-decoration: none; }
   .navfooter { grid-template-columns: 1fr; }
   .navfooter .card.prev, .navfooter .card.next { grid-column: 1; }
   pre, .programlisting, .screen, .synopsis { font-size: .8rem; padding: .7rem .8rem; }
-  div.toc dd { margin-left: 1rem; }
-  .variablelist dd { margin-left: 1rem; }
+  div.toc dd { margin-inline-start: 1rem; }
+  .variablelist dd { margin-inline-start: 1rem; }
 }
 
 @media print {

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -164,6 +166,12 @@ void TestChunkStylesheet::everyPageStandsAlone()
         QVERIFY2(page.contains(rewrittenMeta), name.constData());
         QVERIFY2(page.contains(QStringLiteral("<meta name=\"viewport\"")), name.constData());
         QCOMPARE(page.count(QStringLiteral("<style")), 1);
+        // A character reference, all a narrower locale encoding could
+        // write for anything else, would not be read inside a style element.
+        const int styleStart = page.indexOf(QStringLiteral("<style"));
+        const QString style = page.mid(styleStart, page.indexOf(QStringLiteral("</style>")) - styleStart);
+        QVERIFY2(std::all_of(style.cbegin(), style.cend(), [](QChar c) { return c.unicode() < 0x80; }),
+                 "the style sheet is not ASCII only");
         QCOMPARE(page.count(QStringLiteral("<title>")), 1);
         QVERIFY2(page.contains(QStringLiteral("class=\"navheader\"")), name.constData());
         // Nothing from outside the output directory.
@@ -207,15 +215,19 @@ void TestChunkStylesheet::languageComesFromLang_data()
     QTest::addColumn<QString>("htmlLang");
     QTest::addColumn<QString>("tocTitle");
     QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("body");
 
+    const QString ltr = QStringLiteral("<body>");
     QTest::newRow("no lang") << QString() << QStringLiteral("en") << QStringLiteral("Table of Contents")
-                             << QStringLiteral("Next");
+                             << QStringLiteral("Next") << ltr;
     QTest::newRow("de") << QStringLiteral("de") << QStringLiteral("de") << QStringLiteral("Inhaltsverzeichnis")
-                        << QStringLiteral("Weiter");
+                        << QStringLiteral("Weiter") << ltr;
     QTest::newRow("fr") << QStringLiteral("fr") << QStringLiteral("fr") << QStringLiteral("Table des matières")
-                        << QStringLiteral("Suivant");
+                        << QStringLiteral("Suivant") << ltr;
     QTest::newRow("pt_BR") << QStringLiteral("pt_BR") << QStringLiteral("pt-BR") << QStringLiteral("Índice")
-                           << QStringLiteral("Próxima");
+                           << QStringLiteral("Próxima") << ltr;
+    QTest::newRow("ar") << QStringLiteral("ar") << QStringLiteral("ar") << QStringLiteral("قائمة المحتويات")
+                        << QStringLiteral("التالي") << QStringLiteral("<body dir=\"rtl\">");
 }
 
 void TestChunkStylesheet::languageComesFromLang()
@@ -224,6 +236,7 @@ void TestChunkStylesheet::languageComesFromLang()
     QFETCH(QString, htmlLang);
     QFETCH(QString, tocTitle);
     QFETCH(QString, next);
+    QFETCH(QString, body);
 
     QTemporaryDir dir;
     const QString document = dir.filePath(QStringLiteral("book.docbook"));
@@ -235,6 +248,7 @@ void TestChunkStylesheet::languageComesFromLang()
     QVERIFY2(index.contains(QStringLiteral("<html lang=\"%1\">").arg(htmlLang)), qPrintable(index.left(200)));
     QVERIFY2(index.contains(tocTitle), qPrintable(tocTitle));
     QVERIFY2(index.contains(next), qPrintable(next));
+    QVERIFY2(index.contains(body), qPrintable(body));
 }
 
 QTEST_GUILESS_MAIN(TestChunkStylesheet)

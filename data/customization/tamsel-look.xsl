@@ -276,7 +276,7 @@ a:focus-visible { outline: 2px solid var(--accent); outline-offset: 2px; border-
 strong, .strong { font-weight: 650; }
 .subtitle { color: var(--muted); font-weight: 500; }
 hr { border: 0; border-top: 1px solid var(--rule); margin: 2rem 0; }
-.quote, blockquote { border-inline-start: 3px solid var(--rule); margin: 1rem 0; padding: .1rem 1rem; color: var(--muted); }
+blockquote { border-inline-start: 3px solid var(--rule); margin: 1rem 0; padding: .1rem 1rem; color: var(--muted); }
 
 /* The book's title page */
 .book > .titlepage, .article > .titlepage, .set > .titlepage {

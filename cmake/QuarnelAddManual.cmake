@@ -76,6 +76,7 @@ function(quarnel_add_manual)
     endif()
 
     set(name ${arg_TARGET})
+    set(html_dir "")
     set(depfile "${CMAKE_CURRENT_BINARY_DIR}/${name}.d")
     set(render_args -DVORNISH=$<TARGET_FILE:Quarnel::vornish5>
         -DSOURCE=${source} -DRESOURCE_DIR=${Quarnel_RESOURCE_DIR} -DCHECK=${arg_CHECK})
@@ -109,6 +110,10 @@ function(quarnel_add_manual)
         COMMENT "${comment}"
         VERBATIM)
     add_custom_target(${name} ALL DEPENDS "${output}")
+    if(html_dir)
+        # "clean" takes the pages too, not only the stamp.
+        set_property(TARGET ${name} APPEND PROPERTY ADDITIONAL_CLEAN_FILES "${html_dir}")
+    endif()
 
     set(destination "${arg_DESTINATION}")
     if(NOT destination)

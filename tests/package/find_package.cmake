@@ -21,3 +21,19 @@ endforeach()
 # The installed vornish5 finds the installed libquarnel by itself.
 list(GET programs 0 vornish)
 run_or_fail(version "${vornish}" --version)
+
+# The version file takes any 5.x and refuses an older or newer major
+# version.
+set(probe "${WORK}/version-probe")
+file(WRITE "${probe}/CMakeLists.txt" [=[
+cmake_minimum_required(VERSION 3.16)
+project(QuarnelVersionProbe LANGUAGES CXX)
+find_package(Quarnel 5.0 REQUIRED)
+foreach(other 4 6)
+    find_package(Quarnel ${other} QUIET)
+    if(Quarnel_FOUND)
+        message(FATAL_ERROR "Quarnel ${Quarnel_VERSION} was taken for version ${other}")
+    endif()
+endforeach()
+]=])
+configure_consumer("${probe}" "${probe}/build")

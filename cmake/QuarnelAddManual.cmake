@@ -66,8 +66,9 @@ function(quarnel_add_manual)
     if(NOT TARGET Quarnel::vornish5)
         message(FATAL_ERROR "quarnel_add_manual: Quarnel::vornish5 is not defined (find_package(Quarnel) first)")
     endif()
-    if(NOT Quarnel_RESOURCE_DIR)
-        message(FATAL_ERROR "quarnel_add_manual: Quarnel_RESOURCE_DIR names no resource tree")
+    if(NOT Quarnel_RESOURCE_DIR OR NOT IS_DIRECTORY "${Quarnel_RESOURCE_DIR}/customization")
+        message(FATAL_ERROR "quarnel_add_manual: Quarnel_RESOURCE_DIR (${Quarnel_RESOURCE_DIR}) "
+            "names no resource tree")
     endif()
 
     get_filename_component(source "${arg_SOURCE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")

@@ -1,0 +1,189 @@
+// The default stylesheet replaces the stock chunker's templates that walk
+// the whole document with versions that look things up. They must change
+// the cost only: rendered with the overrides and with the stock templates,
+// a book gives the same chunk files with the same bytes, generated ids
+// included.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+const QLatin1String linearImport("<xsl:import href=\"tamsel-linear.xsl\"/>");
+const QLatin1String stockImport(
+    "<xsl:import href=\"http://docbook.sourceforge.net/release/xsl/current/html/chunk.xsl\"/>");
+
+// The stock render of the 1 MB book takes a minute or more on a slow machine.
+constexpr int renderTimeoutMs = 600000;
+
+QProcessEnvironment cleanEnvironment(const QString &home)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    const char *locations[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                               "XDG_RUNTIME_DIR"};
+    for (const char *name : locations) {
+        const QString dir = home + QLatin1Char('/') + QString::fromLatin1(name).toLower();
+        QDir().mkpath(dir);
+        env.insert(QString::fromLatin1(name), dir);
+    }
+    return env;
+}
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesBelow(const QString &dir)
+{
+    QStringList names;
+    QDirIterator it(dir, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(dir).relativeFilePath(it.next());
+    names.sort();
+    return names;
+}
+
+// Where two chunks part, with some context, for the failure message.
+QByteArray describeDifference(const QByteArray &a, const QByteArray &b)
+{
+    qsizetype at = 0;
+    while (at < a.size() && at < b.size() && a.at(at) == b.at(at))
+        ++at;
+    const qsizetype from = qMax<qsizetype>(0, at - 80);
+    return "sizes " + QByteArray::number(a.size()) + " and " + QByteArray::number(b.size())
+        + ", first difference at byte " + QByteArray::number(at) + ":\n  overrides: " + a.mid(from, 160)
+        + "\n  stock:     " + b.mid(from, 160);
+}
+
+} // namespace
+
+class StylesheetSamenessTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    QProcessEnvironment m_env;
+    QString m_tree;
+    QString m_book;
+
+    void startRender(QProcess &vornish, const QString &stylesheet, const QString &document,
+                     const QString &outDir);
+
+private Q_SLOTS:
+    void initTestCase();
+    void sameChunks_data();
+    void sameChunks();
+};
+
+void StylesheetSamenessTest::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    m_env = cleanEnvironment(m_home.path());
+
+    // A resource tree of the test's own: the product's, plus a twin of the
+    // default stylesheet that imports the stock chunker instead of the
+    // overrides and so leaves them out.
+    m_tree = m_home.filePath(QStringLiteral("tree"));
+    QVERIFY(copyTree(QStringLiteral(QUARNEL_DATADIR), m_tree));
+    const QString customization = m_tree + QStringLiteral("/customization/");
+    QByteArray twin = readAll(customization + QStringLiteral("tamsel-chunk.xsl"));
+    QVERIFY2(twin.count(QByteArray(linearImport.data())) == 1,
+             "the default stylesheet must import tamsel-linear.xsl exactly once");
+    twin.replace(QByteArray(linearImport.data()), QByteArray(stockImport.data()));
+    QFile stock(customization + QStringLiteral("sameness-stock.xsl"));
+    QVERIFY(stock.open(QIODevice::WriteOnly) && stock.write(twin) == twin.size());
+    stock.close();
+
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    QVERIFY2(!python.isEmpty(), "python3 is needed to generate the bench book");
+    m_book = m_home.filePath(QStringLiteral("book-1M.docbook"));
+    QProcess bookgen;
+    bookgen.start(python, {QStringLiteral(BOOKGEN_PATH), QStringLiteral("--size"), QStringLiteral("1M"),
+                           QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("-o"), m_book});
+    QVERIFY(bookgen.waitForFinished(120000));
+    QCOMPARE(bookgen.exitCode(), 0);
+    QVERIFY(QFileInfo(m_book).size() > 1000000);
+}
+
+void StylesheetSamenessTest::startRender(QProcess &vornish, const QString &stylesheet, const QString &document,
+                                         const QString &outDir)
+{
+    QDir().mkpath(outDir);
+    vornish.setProgram(QStringLiteral(VORNISH_PATH));
+    vornish.setArguments({QStringLiteral("--srcdir"), m_tree, QStringLiteral("--stylesheet"), stylesheet, document});
+    vornish.setWorkingDirectory(outDir);
+    vornish.setProcessEnvironment(m_env);
+    vornish.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    vornish.start(QIODevice::ReadOnly);
+}
+
+void StylesheetSamenessTest::sameChunks_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::newRow("bench book of 1 MB") << QString();
+    QTest::newRow("bundled manual") << QStringLiteral(MANUAL_PATH);
+}
+
+void StylesheetSamenessTest::sameChunks()
+{
+    QFETCH(QString, document);
+    if (document.isEmpty())
+        document = m_book;
+    else if (!QFileInfo::exists(document))
+        QSKIP("the bundled manual (doc/manual/index.docbook) is not there");
+
+    const QString name = QFileInfo(document).completeBaseName();
+    const QString linearDir = m_home.filePath(name + QStringLiteral("-overrides"));
+    const QString stockDir = m_home.filePath(name + QStringLiteral("-stock"));
+
+    // Side by side: the stock render is the slow one.
+    QProcess linear;
+    QProcess stock;
+    startRender(linear, QStringLiteral("customization/tamsel-chunk.xsl"), document, linearDir);
+    startRender(stock, QStringLiteral("customization/sameness-stock.xsl"), document, stockDir);
+    QVERIFY(linear.waitForFinished(renderTimeoutMs));
+    QVERIFY(stock.waitForFinished(renderTimeoutMs));
+    QCOMPARE(linear.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(linear.exitCode(), 0);
+    QCOMPARE(stock.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(stock.exitCode(), 0);
+
+    const QStringList chunks = filesBelow(linearDir);
+    QVERIFY2(chunks.size() > 5, "the document should have been cut into chunks");
+    QCOMPARE(chunks, filesBelow(stockDir));
+    for (const QString &chunk : chunks) {
+        const QByteArray a = readAll(linearDir + QLatin1Char('/') + chunk);
+        const QByteArray b = readAll(stockDir + QLatin1Char('/') + chunk);
+        if (a != b)
+            QFAIL(qPrintable(chunk + QStringLiteral(": ") + QString::fromUtf8(describeDifference(a, b))));
+    }
+}
+
+QTEST_GUILESS_MAIN(StylesheetSamenessTest)
+#include "tst_stylesheetsameness.moc"

@@ -7,12 +7,14 @@ work.  This reads the layer (and the local files it includes or imports, not
 the stock stylesheets reached through URLs) and prints one xsltproc option
 per line:  --param NAME EXPR  or  --stringparam NAME TEXT.
 Lines are NUL-free and meant for `mapfile -t`; NAME and value are separated
-by a tab.
+by a tab.  With  --wrapper HREF  it prints instead a stylesheet that imports
+HREF and sets the same parameters.
 """
 
 import os
 import sys
 import xml.etree.ElementTree as ET
+from xml.sax.saxutils import escape, quoteattr
 
 XSL = "{http://www.w3.org/1999/XSL/Transform}"
 
@@ -47,9 +49,27 @@ def collect(path, seen, params):
         # Parameters holding markup cannot be passed on a command line.
 
 
+def wrapper(stock_href, params):
+    """A stylesheet importing stock_href with the parameters set: xsltproc
+    takes at most 32 parameters on its command line."""
+    lines = ['<?xml version="1.0"?>',
+             '<xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform" version="1.0">',
+             '<xsl:import href=%s/>' % quoteattr(stock_href)]
+    for name, (kind, value) in params.items():
+        if kind == "--param":
+            lines.append('<xsl:param name=%s select=%s/>' % (quoteattr(name), quoteattr(value)))
+        else:
+            lines.append('<xsl:param name=%s>%s</xsl:param>' % (quoteattr(name), escape(value)))
+    lines.append('</xsl:stylesheet>')
+    return "\n".join(lines) + "\n"
+
+
 def main():
     params = {}
     collect(sys.argv[1], set(), params)
+    if len(sys.argv) > 3 and sys.argv[2] == "--wrapper":
+        sys.stdout.write(wrapper(sys.argv[3], params))
+        return
     for name, (kind, value) in params.items():
         print("%s\t%s\t%s" % (kind, name, " ".join(value.split())))
 

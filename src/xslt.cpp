@@ -6,6 +6,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTextCodec>
+#include <QTextDecoder>
+
+#include <memory>
 
 #include <libxml/parser.h>
 #include <libxml/xmlIO.h>
@@ -39,30 +43,39 @@ xmlDocPtr parseDocument(const QString &pat)
     return doc;
 }
 
-// The bytes are collected whole and decoded once, so that a UTF-8 sequence
-// which libxml2 splits between two blocks keeps its character. A null
-// result tells the caller that no output buffer could be made.
+// What the write callback fills: the result grows block by block, so the
+// serialised bytes and the text are never held whole side by side (a large
+// book's result is tens of megabytes). The decoder keeps a UTF-8 sequence
+// that libxml2 splits between two blocks for the next block; IgnoreHeader
+// keeps a leading byte order mark as QString::fromUtf8 would.
+struct ResultSink {
+    QString text;
+    std::unique_ptr<QTextDecoder> decoder{QTextCodec::codecForName("UTF-8")->makeDecoder(QTextCodec::IgnoreHeader)};
+};
+
+// A null result tells the caller that no output buffer could be made.
 QString serialise(xmlDocPtr res, xsltStylesheetPtr style_sheet)
 {
-    QByteArray bytes;
-    xmlOutputBufferPtr outp = xmlOutputBufferCreateIO(writeToQString, nullptr, &bytes, nullptr);
+    ResultSink sink;
+    xmlOutputBufferPtr outp = xmlOutputBufferCreateIO(writeToQString, nullptr, &sink, nullptr);
     if (!outp) {
         return QString();
     }
     xsltSaveResultTo(outp, res, style_sheet);
     xmlOutputBufferClose(outp);
-    if (bytes.isEmpty()) {
+    if (sink.text.isEmpty()) {
         // The transformation ran and gave nothing.
         return QStringLiteral(" ");
     }
-    return QString::fromUtf8(bytes);
+    return sink.text;
 }
 
 } // namespace
 
 int writeToQString(void *context, const char *buffer, int len)
 {
-    static_cast<QByteArray *>(context)->append(buffer, len);
+    auto *sink = static_cast<ResultSink *>(context);
+    sink->text.append(sink->decoder->toUnicode(buffer, len));
     return len;
 }
 

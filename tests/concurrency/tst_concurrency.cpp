@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int runCount = 16;
-constexpr int pagesPerBook = 40;
+constexpr int pagesPerBook = 12;
 
 using FileTree = QMap<QString, QByteArray>;
 

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void cacheOption();
     void debugDiagnostics_data();
     void debugDiagnostics();
+    void criticalSwitchedOff();
 };
 
 void VornishCliTest::initTestCase()
@@ -392,6 +393,17 @@ void VornishCliTest::debugDiagnostics()
                                          QRegularExpression::MultilineOption);
         QVERIFY2(pattern.match(err).hasMatch(), qPrintable(line + QStringLiteral(" not in:\n") + err));
     }
+}
+
+void VornishCliTest::criticalSwitchedOff()
+{
+    // Silenced, a fatal error still fails the run.
+    QProcessEnvironment env = m_env;
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orbel.quarnel.core.critical=false"));
+    QProcess vornish;
+    QVERIFY(runVornish(vornish, QStringList{srcdirArg(), QStringLiteral("missing.xml")}, m_work, env));
+    QCOMPARE(vornish.readAllStandardError(), QByteArray());
+    QCOMPARE(vornish.exitCode(), 1);
 }
 
 QTEST_GUILESS_MAIN(VornishCliTest)

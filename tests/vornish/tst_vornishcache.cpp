@@ -4,9 +4,12 @@
 
 #include "vornishtest.h"
 
+#include <cachetestsupport.h>
+
 #include <docbookxslt.h>
 #include <tamselcompressiondevice.h>
 
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
@@ -68,6 +71,7 @@ void VornishCacheTest::roundTrip()
     const QString expectedText = QString::fromUtf8(whole.readAllStandardOutput())
                                      .replace(QLatin1String("charset=UTF-8"), QLatin1String("charset=utf-8"));
 
+    CACHETEST_VERIFY_WITH_TOOL(TamselCompressionDevice::formatForFileName(cacheName), work + QLatin1Char('/') + cacheName);
     TamselCompressionDevice device(work + QLatin1Char('/') + cacheName);
     QVERIFY2(device.open(QIODevice::ReadOnly), qPrintable(device.errorString()));
     QCOMPARE(device.format(), TamselCompressionDevice::formatForFileName(cacheName));

@@ -4,6 +4,8 @@
 
 #include "vornishtest.h"
 
+#include <cachetestsupport.h>
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -214,20 +216,6 @@ void VornishOutputTest::writeFailures()
         QVERIFY2(QFileInfo(m_work + QLatin1Char('/') + name).isFile(), qPrintable(name));
 }
 
-// Letters and digits in a fixed pseudo-random order: text that no
-// compressor can shrink much, so a cache of it is about as large as a page.
-static QByteArray poorlyCompressibleText(int length)
-{
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray text(length, Qt::Uninitialized);
-    quint32 state = 12345;
-    for (char &c : text) {
-        state = state * 1103515245u + 12345u;
-        c = alphabet[(state >> 16) % 36];
-    }
-    return text;
-}
-
 // A small tmpfs that is unmounted however the test ends.
 struct SmallDisk {
     QString dir;
@@ -290,7 +278,7 @@ void VornishOutputTest::failedWriteKeepsEarlierFile()
     QFETCH(QByteArray, warning);
     QFETCH(QStringList, written);
 
-    const QByteArray large = poorlyCompressibleText(200 * 1000);
+    const QByteArray large = CacheTest::poorlyCompressibleText(200 * 1000).toUtf8();
     const QByteArray body = chunked ? "<doc><chunk name=\"a.html\">" + large + "</chunk><chunk name=\"b.html\">b</chunk></doc>"
                                     : "<doc>" + large + "</doc>";
     const QString doc = m_home.filePath(QStringLiteral("large-%1.xml").arg(chunked));

@@ -114,6 +114,19 @@ QByteArray document(const QString &name)
     return readAll(QStringLiteral(BADINPUT_CASES "/") + name);
 }
 
+// Read by another parser than the program's own line patterns; the DTD
+// and the language files themselves are not needed for that.
+bool isWellFormed(const QString &path)
+{
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), path});
+    if (!xmllint.waitForFinished(60000) || xmllint.exitStatus() != QProcess::NormalExit)
+        return false;
+    if (xmllint.exitCode() != 0)
+        qWarning("%s", xmllint.readAllStandardError().constData());
+    return xmllint.exitCode() == 0;
+}
+
 QByteArray l10nCatalogue(const QByteArray &entries)
 {
     return "<?xml version='1.0'?>\n<!DOCTYPE l:i18n SYSTEM \"l10n.dtd\">\n"
@@ -325,6 +338,11 @@ void TestBadInput::setUpTessalyInput(const QString &catalogue, const QString &cu
                           l10nCatalogue("<l:l10n language=\"af\" href=\"af.xml\"/>\n<l:l10n language=\""
                                         + QByteArray(100 * 1024 * 1024, 'x')
                                         + "\"\n<l:l10n language=\"de\" href=\"de.xml\"/>\n")));
+    } else if (catalogue == QLatin1String("entity form")) {
+        QVERIFY(writeFile(cataloguePath, "<?xml version='1.0'?>\n<!DOCTYPE l:i18n SYSTEM \"l10n.dtd\" [\n"
+                                         "<!ENTITY af SYSTEM \"af.xml\">\n<!ENTITY de SYSTEM \"de.xml\">\n]>\n"
+                                         "<l:i18n xmlns:l=\"http://docbook.sourceforge.net/xmlns/l10n/1.0\">\n"
+                                         "&af;\n&de;\n</l:i18n>\n"));
     } else if (catalogue == QLatin1String("fifo")) {
         QCOMPARE(mkfifo(QFile::encodeName(cataloguePath).constData(), 0600), 0);
     } else {
@@ -345,6 +363,10 @@ void TestBadInput::setUpTessalyInput(const QString &catalogue, const QString &cu
         QVERIFY(writeFile(customDir + QStringLiteral("locked.xml"), "<l:l10n/>\n"));
         QCOMPARE(chmod(QFile::encodeName(customDir + QStringLiteral("locked.xml")).constData(), 0), 0);
         QVERIFY(writeFile(customDir + QStringLiteral("xx.xml"), "<l:l10n/>\n"));
+    } else if (custom == QLatin1String("odd names")) {
+        for (const char *name : {"my lang.xml", "a&b.xml", "q\"uote.xml", "lt<.xml", "grüße.xml", "new\nline.xml",
+                                 "%1.xml"})
+            QVERIFY(writeFile(customDir + QString::fromUtf8(name), "<l:l10n/>\n"));
     } else if (custom == QLatin1String("fifo")) {
         QVERIFY(in.rmdir(QStringLiteral("custom")));
         QCOMPARE(mkfifo(QFile::encodeName(customDir.chopped(1)).constData(), 0600), 0);
@@ -368,6 +390,13 @@ void TestBadInput::tessaly_data()
     QTest::newRow("100 MB line") << "huge-line" << none << false << 0 << nothing << 2 << 800;
     QTest::newRow("10000 custom files") << good << "10000 files" << false << 0 << nothing << 10002 << 200;
     QTest::newRow("odd custom entries") << good << "odd entries" << false << 0 << nothing << 4 << 200;
+    // The element form can hold any name; the entity form leaves out what
+    // no entity can be named after, and says so.
+    QTest::newRow("odd custom names, element form") << good << "odd names" << false << 0 << nothing << 9 << 200;
+    QStringList skipped;
+    for (const char *name : {"%1.xml", "a&b.xml", "lt<.xml", "my lang.xml", "new\\nline.xml", "q\\\"uote.xml"})
+        skipped << QStringLiteral("Skipping \"%1\" - its name is no valid entity name").arg(QString::fromUtf8(name));
+    QTest::newRow("odd custom names, entity form") << "entity form" << "odd names" << false << 0 << skipped << 3 << 200;
     QTest::newRow("custom directory is a FIFO") << good << "fifo" << false << 0 << nothing << 2 << 200;
     QTest::newRow("catalogue is a FIFO") << "fifo" << none << false << 1
                                          << QStringList{QStringLiteral("\"in/xsl/common/l10n.xml\"  not found")} << -1
@@ -409,8 +438,12 @@ void TestBadInput::tessaly()
         return;
     }
     const QByteArray written = readAll(index);
-    QVERIFY(written.startsWith("<?xml version='1.0'?>\n<!DOCTYPE l:i18n SYSTEM \"in/xsl/common/l10n.dtd\">\n"));
-    QCOMPARE(written.count("<l:l10n language="), languages);
+    QVERIFY(written.startsWith("<?xml version='1.0'?>\n<!DOCTYPE l:i18n SYSTEM \"in/xsl/common/l10n.dtd\""));
+    const bool entityForm = written.contains("<!ENTITY ");
+    QCOMPARE(written.count(entityForm ? "<!ENTITY " : "<l:l10n language="), languages);
+    // Without languages the index has no root element at all.
+    if (languages > 0)
+        QVERIFY(isWellFormed(index));
 }
 
 QTEST_GUILESS_MAIN(TestBadInput)

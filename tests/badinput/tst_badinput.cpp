@@ -283,6 +283,9 @@ void TestBadInput::vornish_data()
         << QStringList{QStringLiteral("Refusing to write outside the output directory \"../escaped.html\""),
                        QStringLiteral("Refusing to write outside the output directory \"/nonexistent-quarnel/abs.html\"")}
         << QStringList{QStringLiteral("index.html"), QStringLiteral("inside.html")} << 200;
+    QTest::newRow("index.html a FIFO nobody reads")
+        << "plain.xml" << doc << noArgs << 1 << QStringList{QStringLiteral("Could not write \"index.html\"")}
+        << QStringList{QStringLiteral("fifo")} << 200;
     QTest::newRow("stylesheet that is not XSLT")
         << "plain.xml" << doc << QStringList{QStringLiteral("--stylesheet"), QStringLiteral("customization/not-xslt.xsl")}
         << 1 << unparsable << nothing << 200;
@@ -300,7 +303,12 @@ void TestBadInput::vornish()
 
     const QString documentPath = path(QStringLiteral("in/") + fileName);
     QVERIFY(writeFile(documentPath, document(input)));
-    QVERIFY(writeFile(path(QStringLiteral("out/index.html")), oldIndex));
+    // "fifo" as the only file written: the earlier page is a FIFO instead.
+    const bool indexIsFifo = written == QStringList{QStringLiteral("fifo")};
+    if (indexIsFifo)
+        QCOMPARE(mkfifo(QFile::encodeName(path(QStringLiteral("out/index.html"))).constData(), 0600), 0);
+    else
+        QVERIFY(writeFile(path(QStringLiteral("out/index.html")), oldIndex));
 
     const Outcome outcome = run(QStringLiteral(VORNISH_PATH),
                                 QStringList{QStringLiteral("--srcdir"), QStringLiteral(BADINPUT_RESOURCES)} + args
@@ -314,9 +322,10 @@ void TestBadInput::vornish()
     // Nothing escaped the output directory, and a failed run left the good
     // page as it was.
     QCOMPARE(entriesOf(m_work->path()), (QStringList{QStringLiteral("in"), QStringLiteral("out")}));
-    if (written.isEmpty()) {
+    if (written.isEmpty() || indexIsFifo) {
         QCOMPARE(entriesOf(path(QStringLiteral("out"))), QStringList{QStringLiteral("index.html")});
-        QCOMPARE(readAll(path(QStringLiteral("out/index.html"))), oldIndex);
+        if (!indexIsFifo)
+            QCOMPARE(readAll(path(QStringLiteral("out/index.html"))), oldIndex);
     } else {
         QCOMPARE(entriesOf(path(QStringLiteral("out"))), written);
     }

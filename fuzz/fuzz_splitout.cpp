@@ -52,6 +52,17 @@ bool literalSplitOut(const QString &parsed, int index, QString *content)
     return true;
 }
 
+// splitOut at index; where the literal walk is defined, the same result.
+QString requireLikeLiteral(const QString &text, int index)
+{
+    const QString content = splitOut(text, index);
+    fuzz::require(content.size() <= text.size(), "content longer than the text");
+    QString literal;
+    if (literalSplitOut(text, index, &literal))
+        fuzz::require(literal == content, "splitOut differs from the literal walk");
+    return content;
+}
+
 struct Visit
 {
     int index;
@@ -79,20 +90,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     for (int i = 0; i < leadIns.size(); ++i) {
         const int index = leadIns[i];
-        const QString content = splitOut(text, index);
-        fuzz::require(content.size() <= text.size(), "content longer than the text");
+        const QString content = requireLikeLiteral(text, index);
         fuzz::require(visits[i].index == index, "visit at another position");
         fuzz::require(visits[i].content == content, "one-pass walk differs from splitOut");
-        QString literal;
-        if (literalSplitOut(text, index, &literal))
-            fuzz::require(literal == content, "splitOut differs from the literal walk");
     }
 
-    // Positions that are no lead-in are outside the contract: splitOut must
-    // still end and stay inside the text.
+    // Positions that are no lead-in are outside the contract, yet the walk
+    // is defined from any position inside the text.
     for (int at = text.indexOf(fuzz::closingMarker); at >= 0; at = text.indexOf(fuzz::closingMarker, at + 1))
-        fuzz::require(splitOut(text, at).size() <= text.size(), "content longer than the text");
-    for (int at : {-1, 0, int(text.size()) / 2, int(text.size()), int(text.size()) + 1})
-        fuzz::require(splitOut(text, at).size() <= text.size(), "content longer than the text");
+        requireLikeLiteral(text, at);
+    for (int at : {0, int(text.size()) / 2, int(text.size())})
+        requireLikeLiteral(text, at);
+    for (int at : {-1, int(text.size()) + 1})
+        fuzz::require(splitOut(text, at).isEmpty(), "content for a position outside the text");
     return 0;
 }

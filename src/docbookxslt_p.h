@@ -32,7 +32,12 @@ QStringList locateFilesInDtdResource(const QString &file, const QStandardPaths::
 int writeToQString(void *context, const char *buffer, int len);
 
 // The content of the chunk whose opening marker starts at index, with the
-// chunks nested in it removed.
+// chunks nested in it removed. On text that breaks the marker format the
+// result is still defined and never reaches outside the text: a chunk
+// without its closing marker runs to the end of the text, an opening tag
+// without ">" before the chunk's end gives an empty content, a nested
+// lead-in without a closing marker after it cuts the content there, and an
+// index outside the text gives an empty content.
 QString splitOut(const QString &parsed, int index);
 
 // Calls visit for every chunk marker of parsed, in the order the markers

@@ -43,10 +43,8 @@ int runTessaly(int argc, char *argv[])
     addCustomLangs(allLangs, l10nCustomDir);
 
     const QString dtdPath = l10nDir + QLatin1String("common/l10n.dtd");
-    if (found.form == CatalogueForm::EntityForm) {
-        dropCustomLangsWithoutEntityName(allLangs, found.langs.size());
+    if (found.form == CatalogueForm::EntityForm)
         return writeLangFile(all10nFName, dtdPath, allLangs);
-    }
     return writeLangFileNew(all10nFName, dtdPath, allLangs);
 }
 

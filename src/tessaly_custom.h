@@ -16,10 +16,4 @@ QStringList customLangFiles(const QString &l10nCustomDir);
 // listed yet; a listed language keeps the reference it already has.
 void addCustomLangs(LangListType &allLangs, const QString &l10nCustomDir);
 
-// The entity form names an entity after each code, so a custom file whose
-// code is no XML name (a blank, "&", "%" in it) would make the index
-// unreadable: such languages, from position firstCustom on, are left out
-// with a warning. The catalogue's own languages are never touched.
-void dropCustomLangsWithoutEntityName(LangListType &allLangs, int firstCustom);
-
 #endif

@@ -118,7 +118,11 @@ bool isBelow(const QString &path, const QString &dir)
 // realBase is baseDir with its own links resolved.
 bool leadsOutside(const QString &name, const QString &path, const QString &baseDir, const QString &realBase)
 {
-    if (name.startsWith(QLatin1Char('/')) || (path != baseDir && !isBelow(path, baseDir)))
+    if (name.startsWith(QLatin1Char('/')))
+        return true;
+    if (path == baseDir)
+        return false;
+    if (!isBelow(path, baseDir))
         return true;
 
     QString existing = QFileInfo(path).path();
@@ -134,6 +138,14 @@ bool leadsOutside(const QString &name, const QString &path, const QString &baseD
     return !isBelow(target.canonicalFilePath(), realBase);
 }
 
+// "", ".", "sub/.." or "dir/" can only be opened as a directory, never
+// written as a page: cleaning such a name would write a file of another name.
+bool namesDirectory(const QString &name)
+{
+    const QString last = name.section(QLatin1Char('/'), -1);
+    return last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..");
+}
+
 bool writeChunk(const QString &name, QString filedata, const QString &baseDir, const QString &realBase,
                 bool replaceCharset)
 {
@@ -142,9 +154,8 @@ bool writeChunk(const QString &name, QString filedata, const QString &baseDir, c
         qCWarning(QuarnelLog) << "Refusing to write outside the output directory" << name;
         return false;
     }
-    // Pages of a subdirectory need their directory first; the output
-    // directory itself is no file to write.
-    if (path == baseDir || !QDir().mkpath(QFileInfo(path).path()))
+    // Pages of a subdirectory need their directory first.
+    if (namesDirectory(name) || !QDir().mkpath(QFileInfo(path).path()))
         return reportUnwritten(name);
 
     if (replaceCharset)

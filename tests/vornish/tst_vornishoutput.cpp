@@ -188,6 +188,14 @@ void VornishOutputTest::writeFailures_data()
     QTest::newRow("chunk directory blocked by a file")
         << subdir << QStringList() << false << QStringLiteral("file:guide") << QStringLiteral("guide/part/page.html")
         << QStringList{QStringLiteral("flat.html"), QStringLiteral("index.html")};
+    // Names that can only be opened as a directory: cleaned, they would
+    // write a page of another name, or the output directory itself.
+    for (const char *name : {"", ".", "guide/part/..", "guide/", "guide/."}) {
+        QTest::addRow("chunk named \"%s\"", name)
+            << QStringLiteral("<doc><chunk name=\"%1\">bad</chunk><chunk name=\"ok.html\">ok</chunk></doc>")
+                   .arg(QLatin1String(name))
+            << QStringList() << false << QString() << QString::fromLatin1(name) << QStringList{QStringLiteral("ok.html")};
+    }
 }
 
 void VornishOutputTest::writeFailures()
@@ -199,11 +207,22 @@ void VornishOutputTest::writeFailures()
     QFETCH(QString, unwritten);
     QFETCH(QStringList, written);
 
-    const QString obstaclePath = m_work + QLatin1Char('/') + obstacle.section(QLatin1Char(':'), 1);
+    const QString obstacleName = obstacle.section(QLatin1Char(':'), 1);
+    const QString obstaclePath = m_work + QLatin1Char('/') + obstacleName;
     if (obstacle.startsWith(QLatin1String("dir:")))
         QVERIFY(QDir().mkpath(obstaclePath));
-    if (obstacle.startsWith(QLatin1String("file:")))
+    QStringList expectedFiles = written;
+    if (obstacle.startsWith(QLatin1String("file:"))) {
         QVERIFY(writeTextFile(obstaclePath, "in the way"));
+        expectedFiles << obstacleName;
+    }
+    expectedFiles.sort();
+    // A row may give the document's body in place of a case file.
+    if (doc.startsWith(QLatin1String("<doc>"))) {
+        const QString body = doc;
+        doc = m_work + QStringLiteral(".xml");
+        QVERIFY(writeTextFile(doc, tinyDocument(body.toUtf8())));
+    }
 
     QProcess vornish;
     if (stdoutToFullDisk)
@@ -212,8 +231,7 @@ void VornishOutputTest::writeFailures()
     QCOMPARE(vornish.readAllStandardError(),
              QByteArray("orbel.quarnel.core: Could not write \"") + unwritten.toUtf8() + "\"\n");
     QCOMPARE(vornish.exitCode(), 1);
-    for (const QString &name : qAsConst(written))
-        QVERIFY2(QFileInfo(m_work + QLatin1Char('/') + name).isFile(), qPrintable(name));
+    QCOMPARE(filesBelow(m_work), expectedFiles);
 }
 
 // A small tmpfs that is unmounted however the test ends.

@@ -78,9 +78,15 @@ CheckResult check(const QString &checkFilename, const QString &exe, const QByteA
     const QString program = QFileInfo(exe).absoluteFilePath();
     QDir::setCurrent(file.absolutePath());
 
+    // A name that begins with "-" would be taken for one of the tool's
+    // options ("--shell" even waits for commands), not for the document.
+    QString argument = file.fileName();
+    if (argument.startsWith(QLatin1Char('-')))
+        argument.prepend(QLatin1String("./"));
+
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(program, QStringList{QStringLiteral("--valid"), QStringLiteral("--noout"), file.fileName()},
+    tool.start(program, QStringList{QStringLiteral("--valid"), QStringLiteral("--noout"), argument},
                QIODevice::ReadOnly);
     if (!tool.waitForStarted(-1)) {
         QDir::setCurrent(pwd_buffer);

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void inputFile();
     void noUsableTool_data();
     void noUsableTool();
+    void runsInTheDocumentsDirectory_data();
     void runsInTheDocumentsDirectory();
     void anyTextFails_data();
     void anyTextFails();
@@ -102,19 +103,34 @@ void VornishCheckTest::noUsableTool()
     QCOMPARE(QDir::currentPath(), m_start);
 }
 
+void VornishCheckTest::runsInTheDocumentsDirectory_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("argument");
+
+    QTest::newRow("relative") << QStringLiteral("dir/sub/doc.docbook") << QStringLiteral("doc.docbook");
+    QTest::newRow("absolute") << m_start + QStringLiteral("/dir/sub/doc.docbook") << QStringLiteral("doc.docbook");
+    // Read by the tool as a file, not as one of its options.
+    QTest::newRow("name begins with a dash") << QStringLiteral("dir/sub/--shell") << QStringLiteral("./--shell");
+}
+
 void VornishCheckTest::runsInTheDocumentsDirectory()
 {
+    QFETCH(QString, path);
+    QFETCH(QString, argument);
+
     // Silent, so a success whatever its exit status says.
     const QString recorder = tool(QStringLiteral("recorder"),
                                   "#!/bin/sh\n"
                                   "{ pwd; printf '%s\\n' \"$@\"; printf '%s\\n' \"$XML_CATALOG_FILES\"; } > \"$0.log\"\n"
                                   "exit 3\n");
-    QCOMPARE(check(QStringLiteral("dir/sub/doc.docbook"), recorder, "file:///a.xml file:///b.xml"), CheckSuccess);
+    QCOMPARE(check(path, recorder, "file:///a.xml file:///b.xml"), CheckSuccess);
     QCOMPARE(QDir::currentPath(), m_start);
     QFile log(recorder + QStringLiteral(".log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(log.readAll()),
-             m_start + QStringLiteral("/dir/sub\n--valid\n--noout\ndoc.docbook\nfile:///a.xml file:///b.xml\n"));
+             m_start + QStringLiteral("/dir/sub\n--valid\n--noout\n") + argument
+                 + QStringLiteral("\nfile:///a.xml file:///b.xml\n"));
 }
 
 void VornishCheckTest::anyTextFails_data()

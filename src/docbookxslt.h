@@ -35,7 +35,8 @@ QString locateFileInDtdResource(const QString &file,
 
 // The content of the chunk named filename in a result text, encoded for
 // the locale with its charset header adjusted. Empty when there is no such
-// chunk; "index.html" falls back to the whole text.
+// chunk; "index.html" falls back to the whole text. Text that breaks the
+// marker format gives what splitOut gives for it.
 QByteArray extractFileToBuffer(const QString &content, const QString &filename);
 
 // Writes contents as UTF-8 into the compressed cache file filename. False

@@ -26,17 +26,21 @@ bool roundTrips(const QTextCodec *codec, QStringView text, const QByteArray &enc
     return QStringView(codec->toUnicode(encoded)) == text;
 }
 
-QByteArray referenceTo(const QTextCodec *codec, char32_t value)
+// A codec that passes ASCII through writes a reference as its ASCII bytes,
+// so only other codecs are asked to encode it.
+QByteArray referenceTo(const QTextCodec *codec, bool asciiPassesThrough, char32_t value)
 {
+    if (asciiPassesThrough)
+        return "&#" + QByteArray::number(uint(value)) + ';';
     return codec->fromUnicode(QStringLiteral("&#%1;").arg(uint(value)));
 }
 
-QByteArray pieceFor(const QTextCodec *codec, QStringView character, char32_t value)
+QByteArray pieceFor(const QTextCodec *codec, bool asciiPassesThrough, QStringView character, char32_t value)
 {
     const QByteArray encoded = codec->fromUnicode(character.data(), int(character.size()));
     if (roundTrips(codec, character, encoded))
         return encoded;
-    return referenceTo(codec, value);
+    return referenceTo(codec, asciiPassesThrough, value);
 }
 
 // Whether every ASCII character encodes as its own byte and back, so the
@@ -88,7 +92,7 @@ void appendUnitByUnit(UnitEncoder &encoder, QStringView part)
         const char32_t key = pair ? QChar::surrogateToUcs4(unit, part[i + 1]) : unit.unicode();
         auto piece = encoder.pieces.constFind(key);
         if (piece == encoder.pieces.constEnd())
-            piece = encoder.pieces.insert(key, pieceFor(encoder.codec, character, key));
+            piece = encoder.pieces.insert(key, pieceFor(encoder.codec, encoder.asciiPassesThrough, character, key));
         encoder.buffer.append(piece->constData(), size_t(piece->size()));
         if (pair)
             ++i;

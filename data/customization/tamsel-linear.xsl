@@ -304,12 +304,76 @@
      tables before it: every footnote before it inside a table, since it is
      in none itself.  Footnotes in tables are counted within their table,
      which is cheap; a footnote inside a footnote is left to the stock
-     template too. -->
+     template too.
+
+     Finding a footnote's place among all footnotes of a big book costs too
+     much for every footnote, so the count is split at the nearest
+     enclosing component (chapter, appendix, ..., or a top-level section of
+     an article): the footnotes before it, from a table made once per run,
+     plus those before the footnote inside it. -->
 
 <xsl:variable name="ql.footnotes" select="$ql.doc//footnote"/>
 <xsl:variable name="ql.plain.footnotes" select="$ql.footnotes[not(@label)]"/>
 <xsl:variable name="ql.table.footnotes"
               select="$ql.footnotes[ancestor::table or ancestor::informaltable]"/>
+
+<!-- The elements a footnote's count is split at.  Any ancestor of the
+     footnote would do; these are few, and keep small what is counted per
+     footnote. -->
+<xsl:variable name="ql.footnote.groups"
+              select="$ql.chapters | $ql.appendices | $ql.prefaces | $ql.articles
+                      | $ql.refentries | $ql.glossaries | $ql.bibliographies | $ql.indexes
+                      | $ql.colophons | $ql.doc//partintro
+                      | $ql.articles/sect1 | $ql.articles/section"/>
+
+<!-- For every group in document order, nine digits each: the unlabelled
+     footnotes before it, and the footnotes in tables before it. -->
+<xsl:variable name="ql.footnote.bases.rtf">
+  <xsl:call-template name="ql.footnote-bases">
+    <xsl:with-param name="nodes" select="$ql.footnote.groups | $ql.footnotes"/>
+    <xsl:with-param name="plain" select="0"/>
+    <xsl:with-param name="intable" select="0"/>
+  </xsl:call-template>
+</xsl:variable>
+<xsl:variable name="ql.footnote.bases" select="string($ql.footnote.bases.rtf)"/>
+
+<!-- Running counts over groups and footnotes in document order, made by
+     halving the list, so that the recursion stays shallow on any book. -->
+<xsl:template name="ql.footnote-bases">
+  <xsl:param name="nodes"/>
+  <xsl:param name="plain"/>
+  <xsl:param name="intable"/>
+  <xsl:variable name="count" select="count($nodes)"/>
+  <xsl:choose>
+    <xsl:when test="$count &lt;= 32">
+      <xsl:for-each select="$nodes">
+        <xsl:if test="not(self::footnote)">
+          <xsl:variable name="p" select="position()"/>
+          <xsl:variable name="before" select="$nodes[position() &lt; $p][self::footnote]"/>
+          <xsl:value-of select="format-number($plain + count($before[not(@label)]), '000000000')"/>
+          <xsl:value-of select="format-number($intable + count($before[ancestor::table or ancestor::informaltable]),
+                                              '000000000')"/>
+        </xsl:if>
+      </xsl:for-each>
+    </xsl:when>
+    <xsl:otherwise>
+      <xsl:variable name="half" select="floor($count div 2)"/>
+      <xsl:variable name="first" select="$nodes[position() &lt;= $half]"/>
+      <xsl:variable name="firstnotes" select="$first[self::footnote]"/>
+      <xsl:call-template name="ql.footnote-bases">
+        <xsl:with-param name="nodes" select="$first"/>
+        <xsl:with-param name="plain" select="$plain"/>
+        <xsl:with-param name="intable" select="$intable"/>
+      </xsl:call-template>
+      <xsl:call-template name="ql.footnote-bases">
+        <xsl:with-param name="nodes" select="$nodes[position() &gt; $half]"/>
+        <xsl:with-param name="plain" select="$plain + count($firstnotes[not(@label)])"/>
+        <xsl:with-param name="intable"
+                        select="$intable + count($firstnotes[ancestor::table or ancestor::informaltable])"/>
+      </xsl:call-template>
+    </xsl:otherwise>
+  </xsl:choose>
+</xsl:template>
 
 <xsl:template match="footnote" mode="footnote.number">
   <xsl:variable name="in.doc">
@@ -323,9 +387,28 @@
       <xsl:apply-imports/>
     </xsl:when>
     <xsl:otherwise>
-      <xsl:variable name="fnum"
-                    select="count(set:leading($ql.plain.footnotes | ., .))
-                            - count(set:leading($ql.table.footnotes | ., .)) + 1"/>
+      <xsl:variable name="group"
+                    select="ancestor::*[self::chapter or self::appendix or self::preface or self::article
+                                        or self::refentry or self::glossary or self::bibliography
+                                        or self::index or self::colophon or self::partintro
+                                        or self::sect1[parent::article] or self::section[parent::article]][1]"/>
+      <xsl:variable name="fnum">
+        <xsl:choose>
+          <xsl:when test="$group">
+            <xsl:variable name="at"
+                          select="count(set:leading($ql.footnote.groups, $group)) * 18"/>
+            <xsl:variable name="before" select="set:leading($group//footnote, .)"/>
+            <xsl:value-of select="substring($ql.footnote.bases, $at + 1, 9)
+                                  + count($before[not(@label)])
+                                  - substring($ql.footnote.bases, $at + 10, 9)
+                                  - count($before[ancestor::table or ancestor::informaltable]) + 1"/>
+          </xsl:when>
+          <xsl:otherwise>
+            <xsl:value-of select="count(set:leading($ql.plain.footnotes | ., .))
+                                  - count(set:leading($ql.table.footnotes | ., .)) + 1"/>
+          </xsl:otherwise>
+        </xsl:choose>
+      </xsl:variable>
       <xsl:choose>
         <xsl:when test="string-length($footnote.number.symbols) &gt;= $fnum">
           <xsl:value-of select="substring($footnote.number.symbols, $fnum, 1)"/>

@@ -6,8 +6,9 @@
 //   bench_chunks [SIZE_MB...]     (default: 1 4 16 64)
 //
 // Prints one line per size and operation: MB of result text (UTF-8) per
-// second of processor time, the fastest of several runs that each start
-// with cold caches.
+// second of processor time. Every run starts with cold caches; the sizes
+// take turns, every sample does the work of the largest size, and the
+// fastest of five samples counts.
 
 #include "docbookxslt.h"
 #include "docbookxslt_p.h"
@@ -82,7 +83,7 @@ qint64 utf8Size(const QString &text)
     return text.toUtf8().size();
 }
 
-QString chunkedResult(qint64 megabytes, int *chunkCount)
+QString chunkedResult(qint64 megabytes)
 {
     Generator generator;
     generator.text = QStringLiteral("<?xml version=\"1.0\"?>\n");
@@ -91,7 +92,6 @@ QString chunkedResult(qint64 megabytes, int *chunkCount)
     const qint64 parts = std::max<qint64>(1, (megabytes << 20) / utf8Size(generator.text));
     for (qint64 part = 1; part < parts; ++part)
         generator.chunk(0);
-    *chunkCount = generator.chunks;
     return generator.text;
 }
 
@@ -102,12 +102,15 @@ volatile qint64 sink = 0;
 // it was made, so a small text must not profit from staying in the
 // processor cache over many repetitions: every timed run starts with the
 // caches filled by other data.
+// The other data is only read: written lines would have to go back to
+// memory during the next run and slow a short one most.
 void evictCaches()
 {
-    static std::vector<char> other(std::size_t(64) << 20);
+    static const std::vector<char> other(std::size_t(64) << 20, 1);
+    qint64 sum = 0;
     for (std::size_t i = 0; i < other.size(); i += 64)
-        other[i] = char(other[i] + 1);
-    sink += other[std::size_t(sink) % other.size()];
+        sum += other[i];
+    sink += sum;
 }
 
 // Processor time of this thread in nanoseconds: other work on the machine
@@ -117,26 +120,6 @@ qint64 threadNanoseconds()
     timespec now;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// MB of text per second: the fastest of at least 5 runs and 1 s of
-// processor time (at most 101 runs), the figure least disturbed by other
-// work on the machine.
-double throughput(qint64 bytes, const std::function<void()> &operation,
-                  const std::function<void()> &prepare = [] {})
-{
-    qint64 fastest = std::numeric_limits<qint64>::max();
-    qint64 total = 0;
-    for (int runs = 0; runs < 5 || (total < 1000000000 && runs < 101); ++runs) {
-        prepare();
-        evictCaches();
-        const qint64 start = threadNanoseconds();
-        operation();
-        const qint64 time = threadNanoseconds() - start;
-        fastest = std::min(fastest, time);
-        total += time;
-    }
-    return double(bytes) / (double(fastest) / 1e9) / (1 << 20);
 }
 
 QVector<int> leadIns(const QString &text)
@@ -154,60 +137,129 @@ QString lastChunkName(const QString &text, const QVector<int> &leadIns)
     return text.mid(start, text.indexOf(QLatin1Char('"'), start) - start);
 }
 
-void report(qint64 megabytes, const char *operation, double mbPerSecond)
+struct Case
 {
-    std::printf("%5lld MB  %-46s %9.1f MB/s\n", static_cast<long long>(megabytes), operation, mbPerSecond);
-    std::fflush(stdout);
+    qint64 megabytes;
+    QString text;
+    qint64 bytes;
+    QVector<int> markers;
+    QString lastName;
+    // Runs that make one sample: as many as give the work of the largest
+    // size, so that every sample is exposed alike to other work on the
+    // machine.
+    int repeats;
+};
+
+Case makeCase(qint64 megabytes, qint64 largest)
+{
+    Case c;
+    c.megabytes = megabytes;
+    c.text = chunkedResult(megabytes);
+    c.bytes = utf8Size(c.text);
+    c.markers = leadIns(c.text);
+    c.lastName = lastChunkName(c.text, c.markers);
+    c.repeats = int(std::max<qint64>(1, largest / megabytes));
+    return c;
 }
 
-void benchmark(qint64 megabytes)
+struct Operation
 {
-    int chunks = 0;
-    const QString text = chunkedResult(megabytes, &chunks);
-    const qint64 bytes = utf8Size(text);
-    const QVector<int> markers = leadIns(text);
-    std::printf("%5lld MB  %d chunks, %lld bytes of UTF-8, %d code units\n", static_cast<long long>(megabytes),
-                chunks, static_cast<long long>(bytes), int(text.size()));
+    const char *name;
+    const char *codec;
+    std::function<void(const Case &)> run;
+    // Untimed work before every run.
+    std::function<void(const Case &)> prepare;
+};
 
-    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
-    QTextCodec *latin1 = QTextCodec::codecForName("ISO-8859-1");
-    QTextCodec::setCodecForLocale(utf8);
+QString scratch;
 
-    // What the chunk writer does for every marker: cut the chunk out at its
-    // lead-in, rewrite its header and encode it.
-    report(megabytes, "splitOut + header + fromUnicode, every chunk", throughput(bytes, [&] {
-        for (const int index : markers) {
-            QString content = splitOut(text, index);
-            replaceCharsetHeader(content);
-            sink += fromUnicode(content).size();
+QVector<Operation> operations()
+{
+    const auto nothing = [](const Case &) {};
+    return {
+        // What the chunk writer does for every marker: cut the chunk out at
+        // its lead-in, rewrite its header and encode it.
+        {"splitOut + header + fromUnicode, every chunk", "UTF-8", [](const Case &c) {
+             for (const int index : c.markers) {
+                 QString content = splitOut(c.text, index);
+                 replaceCharsetHeader(content);
+                 sink += fromUnicode(content).size();
+             }
+         }, nothing},
+        // The same through the one-pass walk that vornish5's writer uses.
+        {"one-pass walk + header + fromUnicode", "UTF-8", [](const Case &c) {
+             forEachChunk(c.text, [](int, const QString &, QString content) {
+                 replaceCharsetHeader(content);
+                 sink += fromUnicode(content).size();
+             });
+         }, nothing},
+        // A name is looked up from the start of the text, so the last chunk
+        // costs the most.
+        {"extractFileToBuffer, last chunk", "UTF-8",
+         [](const Case &c) { sink += Quarnel::extractFileToBuffer(c.text, c.lastName).size(); }, nothing},
+        {"fromUnicode, whole text, UTF-8", "UTF-8", [](const Case &c) { sink += fromUnicode(c.text).size(); },
+         nothing},
+        {"fromUnicode, whole text, ISO-8859-1", "ISO-8859-1",
+         [](const Case &c) { sink += fromUnicode(c.text).size(); }, nothing},
+        // The copy that the rewrite works on is made before the clock starts.
+        {"replaceCharsetHeader, whole text", "UTF-8", [](const Case &) {
+             replaceCharsetHeader(scratch);
+             sink += scratch.size();
+         }, [](const Case &c) {
+             scratch = c.text;
+             scratch.data();
+         }},
+    };
+}
+
+// Processor time of one sample: the case's repeats, each run after its
+// preparation and with cold caches.
+qint64 sample(const Operation &operation, const Case &c)
+{
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName(operation.codec));
+    qint64 time = 0;
+    for (int repeat = 0; repeat < c.repeats; ++repeat) {
+        operation.prepare(c);
+        evictCaches();
+        const qint64 start = threadNanoseconds();
+        operation.run(c);
+        time += threadNanoseconds() - start;
+    }
+    return time;
+}
+
+// Samples per figure; the sizes take turns, so that all of them meet the
+// same conditions on the machine, and the fastest sample counts.
+const int rounds = 5;
+
+void benchmark(const QVector<qint64> &sizes)
+{
+    const qint64 largest = *std::max_element(sizes.begin(), sizes.end());
+    QVector<Case> cases;
+    for (const qint64 megabytes : sizes)
+        cases.append(makeCase(megabytes, largest));
+    const QVector<Operation> ops = operations();
+
+    QVector<QVector<qint64>> fastest(ops.size(), QVector<qint64>(cases.size(), std::numeric_limits<qint64>::max()));
+    for (int round = 0; round < rounds; ++round) {
+        for (int o = 0; o < ops.size(); ++o) {
+            for (int c = 0; c < cases.size(); ++c)
+                fastest[o][c] = std::min(fastest[o][c], sample(ops[o], cases[c]));
         }
-    }));
-    // The same through the one-pass walk that vornish5's writer uses.
-    report(megabytes, "one-pass walk + header + fromUnicode", throughput(bytes, [&] {
-        forEachChunk(text, [](int, const QString &, QString content) {
-            replaceCharsetHeader(content);
-            sink += fromUnicode(content).size();
-        });
-    }));
-    // A name is looked up from the start of the text, so the last chunk
-    // costs the most.
-    const QString last = lastChunkName(text, markers);
-    report(megabytes, "extractFileToBuffer, last chunk", throughput(bytes, [&] {
-        sink += Quarnel::extractFileToBuffer(text, last).size();
-    }));
-    report(megabytes, "fromUnicode, whole text, UTF-8", throughput(bytes, [&] { sink += fromUnicode(text).size(); }));
-    QTextCodec::setCodecForLocale(latin1);
-    report(megabytes, "fromUnicode, whole text, ISO-8859-1", throughput(bytes, [&] { sink += fromUnicode(text).size(); }));
-    QTextCodec::setCodecForLocale(utf8);
-    // The copy that the rewrite works on is made before the clock starts.
-    QString copy;
-    report(megabytes, "replaceCharsetHeader, whole text", throughput(bytes, [&] {
-        replaceCharsetHeader(copy);
-        sink += copy.size();
-    }, [&] {
-        copy = text;
-        copy.data();
-    }));
+    }
+
+    for (int c = 0; c < cases.size(); ++c) {
+        const Case &one = cases[c];
+        std::printf("%5lld MB  %d chunks, %lld bytes of UTF-8, %d code units\n",
+                    static_cast<long long>(one.megabytes), int(one.markers.size()),
+                    static_cast<long long>(one.bytes), int(one.text.size()));
+        for (int o = 0; o < ops.size(); ++o) {
+            const double seconds = double(fastest[o][c]) / 1e9;
+            const double mbPerSecond = double(one.bytes) * one.repeats / seconds / (1 << 20);
+            std::printf("%5lld MB  %-46s %9.1f MB/s\n", static_cast<long long>(one.megabytes), ops[o].name,
+                        mbPerSecond);
+        }
+    }
 }
 
 } // namespace
@@ -221,17 +273,19 @@ int main(int argc, char **argv)
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     QCoreApplication app(argc, argv);
-    QStringList sizes = app.arguments().mid(1);
-    if (sizes.isEmpty())
-        sizes = QStringList{QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("16"), QStringLiteral("64")};
-    for (const QString &size : sizes) {
+    QStringList arguments = app.arguments().mid(1);
+    if (arguments.isEmpty())
+        arguments = QStringList{QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("16"), QStringLiteral("64")};
+    QVector<qint64> sizes;
+    for (const QString &argument : arguments) {
         bool ok = false;
-        const qint64 megabytes = size.toLongLong(&ok);
+        const qint64 megabytes = argument.toLongLong(&ok);
         if (!ok || megabytes <= 0) {
-            std::fprintf(stderr, "bench_chunks: not a size in MB: %s\n", qPrintable(size));
+            std::fprintf(stderr, "bench_chunks: not a size in MB: %s\n", qPrintable(argument));
             return 2;
         }
-        benchmark(megabytes);
+        sizes.append(megabytes);
     }
+    benchmark(sizes);
     return 0;
 }

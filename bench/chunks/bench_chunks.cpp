@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextCodec>
-#include <QTextStream>
 
 #include <algorithm>
 #include <malloc.h>
@@ -36,7 +35,7 @@ const QString header = QStringLiteral(
 // Paragraphs in the scripts a translated manual meets, one with a
 // character beyond the Basic Multilingual Plane.
 const QStringList paragraphs = {
-    QStringLiteral("<p>The <code>kioslave</code> reads the configuration file and writes the "
+    QStringLiteral("<p>The <code>indexer</code> reads the configuration file and writes the "
                    "result to the cache, unless the option is given on the command line.</p>"),
     QStringLiteral("<p>Die Einstellungen werden beim n\u00e4chsten Start \u00fcbernommen; "
                    "\u00c4nderungen an der Gr\u00f6\u00dfe gelten sofort.</p>"),

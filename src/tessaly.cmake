@@ -8,6 +8,8 @@ add_library(tessalyparts OBJECT
     ${CMAKE_CURRENT_SOURCE_DIR}/tessaly_catalogue.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tessaly_custom.h
     ${CMAKE_CURRENT_SOURCE_DIR}/tessaly_custom.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/openwithoutwaiting.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/openwithoutwaiting.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/loggingcategory.h
     ${QUARNEL_LOGGING_SOURCES}
 )

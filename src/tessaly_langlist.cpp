@@ -1,6 +1,7 @@
 #include "tessaly_langlist.h"
 
 #include "loggingcategory.h"
+#include "openwithoutwaiting.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,8 +9,6 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -60,22 +59,6 @@ bool writeText(QFileDevice &file, const QStringList &lines)
         out << line << QLatin1Char('\n');
     out.flush();
     return out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
-}
-
-// A FIFO that nobody reads would block a plain open for ever; opened
-// without blocking it fails at once instead, and one with a reader works.
-bool openWithoutWaiting(QFile &file, const QString &fname)
-{
-    const int fd = ::open(QFile::encodeName(fname).constData(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0
-        || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
 }
 
 int writeInPlace(const QString &fname, const QStringList &lines)

@@ -5,6 +5,8 @@ add_executable(vornish5
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_common.h
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_common.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_output.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/openwithoutwaiting.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/openwithoutwaiting.cpp
 )
 # The logging category comes from quarnelcore, whose copy is linked in
 # statically, so the program carries its own accessor.

@@ -3,6 +3,7 @@
 
 #include "docbookxslt_p.h"
 #include "loggingcategory.h"
+#include "openwithoutwaiting.h"
 #include "vornish_common.h"
 
 #include <QByteArray>
@@ -12,7 +13,6 @@
 #include <QSaveFile>
 #include <QString>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -53,22 +53,6 @@ bool replaceFile(const QString &path, const QByteArray &data)
     // still be written, only not atomically.
     file.setDirectWriteFallback(true);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-}
-
-// A FIFO that nobody reads would block a plain open for ever; opened
-// without blocking it fails at once instead, and one with a reader works.
-bool openWithoutWaiting(QFile &file, const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0
-        || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
 }
 
 bool writeInPlace(const QString &path, const QByteArray &data)

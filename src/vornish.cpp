@@ -26,6 +26,7 @@
 #include <libxml/xmlversion.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace
@@ -126,7 +127,9 @@ std::vector<const char *> stylesheetParams(const QStringList &paramList, std::ve
 
 // A cache, when one is asked for, takes the place of every other output.
 // False when anything could not be written; that has been warned about.
-bool writeResult(const QString &output, const QString &cache, bool usingStdOut, bool usingOutput,
+// The result is taken over, not copied: the charset rewrite of a whole
+// document then works on the one text there is.
+bool writeResult(QString output, const QString &cache, bool usingStdOut, bool usingOutput,
                  const QString &outputOption)
 {
     qCDebug(QuarnelLog) << "Locale codec:" << QTextCodec::codecForLocale()->name();
@@ -138,7 +141,7 @@ bool writeResult(const QString &output, const QString &cache, bool usingStdOut, 
         if (!written)
             qCWarning(QuarnelLog) << QCoreApplication::translate("main", "Could not write to cache file %1.").arg(cache);
     } else {
-        written = doOutput(output, usingStdOut, usingOutput, outputOption, true);
+        written = doOutput(std::move(output), usingStdOut, usingOutput, outputOption, true);
     }
     qCDebug(QuarnelLog) << "Output took" << outputTimer.elapsed() << "ms";
     return written;
@@ -223,11 +226,11 @@ int runVornish(int argc, char **argv)
     const bool usingOutput = parser.isSet(optOutput);
     const QString outputOption = parser.value(optOutput);
 
-    const QString output = Quarnel::transform(checkFilename, tssPath, params);
+    QString output = Quarnel::transform(checkFilename, tssPath, params);
     if (output.isEmpty())
         fatal("Error:", "Unable to parse", checkFilename);
 
-    const bool written = writeResult(output, cache, usingStdOut, usingOutput, outputOption);
+    const bool written = writeResult(std::move(output), cache, usingStdOut, usingOutput, outputOption);
 
     xmlCleanupParser();
     xmlMemoryDump();

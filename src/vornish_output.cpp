@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace
 {
 
@@ -166,6 +168,6 @@ bool writeChunks(const QString &output, bool replaceCharset)
 bool doOutput(QString output, bool usingStdOut, bool usingOutput, const QString &outputOption, bool replaceCharset)
 {
     if (usingStdOut || usingOutput || !output.contains(chunkLeadIn))
-        return writeWholeDocument(output, usingStdOut, usingOutput, outputOption, replaceCharset);
+        return writeWholeDocument(std::move(output), usingStdOut, usingOutput, outputOption, replaceCharset);
     return writeChunks(output, replaceCharset);
 }

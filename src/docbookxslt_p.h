@@ -26,10 +26,14 @@ QStringList locateFilesInDtdResource(const QString &file, const QStandardPaths::
 QStringList locateFilesInDtdResource(const QString &file, const QStandardPaths::LocateOption option,
                                      const QString &installDataDir);
 
-// libxml2's output write callback: context is the QByteArray collecting
-// the serialised UTF-8 bytes, which the caller decodes once the buffer is
-// closed so that no character split between two blocks is lost.
+// libxml2's output write callback: context is the transformation's result
+// sink, which decodes each block of UTF-8 as it comes and keeps a sequence
+// split between two blocks for the next one.
 int writeToQString(void *context, const char *buffer, int len);
+
+// Sizes the table in which libxslt remembers the ids that generate-id()
+// gave the nodes of doc, before ctxt runs; the ids themselves do not change.
+void reserveGeneratedIds(struct _xsltTransformContext *ctxt, struct _xmlDoc *doc);
 
 // The content of the chunk whose opening marker starts at index, with the
 // chunks nested in it removed. On text that breaks the marker format the

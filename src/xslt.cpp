@@ -70,6 +70,20 @@ QString serialise(xmlDocPtr res, xsltStylesheetPtr style_sheet)
     return sink.text;
 }
 
+// What xsltApplyStylesheet does, with a context of our own so that the
+// table of generated ids can be sized for the document first.
+xmlDocPtr applyStylesheet(xsltStylesheetPtr style_sheet, xmlDocPtr doc, const char **params)
+{
+    xsltTransformContextPtr ctxt = xsltNewTransformContext(style_sheet, doc);
+    if (!ctxt) {
+        return nullptr;
+    }
+    reserveGeneratedIds(ctxt, doc);
+    xmlDocPtr res = xsltApplyStylesheetUser(style_sheet, doc, params, nullptr, nullptr, ctxt);
+    xsltFreeTransformContext(ctxt);
+    return res;
+}
+
 } // namespace
 
 int writeToQString(void *context, const char *buffer, int len)
@@ -106,7 +120,7 @@ QString Quarnel::transform(const QString &pat, const QString &tss, const std::ve
     // vector may or may not end with one already.
     std::vector<const char *> p(params);
     p.push_back(nullptr);
-    xmlDocPtr res = xsltApplyStylesheet(style_sheet, doc, p.data());
+    xmlDocPtr res = applyStylesheet(style_sheet, doc, p.data());
     xmlFreeDoc(doc);
 
     // No result document means an error, a refused parameter or an

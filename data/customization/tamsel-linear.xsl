@@ -744,6 +744,59 @@
 </xsl:template>
 
 <!-- ==================================================================== -->
+<!-- The keywords of every page's head: the stock template, with its
+     twenty-four paths such as chapterinfo/keywordset taken from the
+     element's info children, chosen in one pass.  libxml2 evaluates such a
+     plain path by scanning the children and grandchildren of the element,
+     and the template climbs to the root for every page, so every page paid
+     for the top two levels of the whole book twenty-four times.  The nodes
+     and their order are the same. -->
+
+<xsl:template match="*" mode="head.keywords.content">
+  <xsl:variable name="info"
+                select="*[self::chapterinfo or self::appendixinfo or self::prefaceinfo
+                          or self::bookinfo or self::setinfo or self::articleinfo
+                          or self::artheader or self::sect1info or self::sect2info
+                          or self::sect3info or self::sect4info or self::sect5info
+                          or self::sectioninfo or self::refsect1info or self::refsect2info
+                          or self::refsect3info or self::bibliographyinfo
+                          or self::glossaryinfo or self::indexinfo or self::refentryinfo
+                          or self::partinfo or self::referenceinfo or self::docinfo
+                          or self::info]"/>
+  <xsl:if test="$info">
+    <xsl:apply-templates select="$info[self::chapterinfo]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::appendixinfo]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::prefaceinfo]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::bookinfo]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::setinfo]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::articleinfo]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::artheader]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::sect1info]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::sect2info]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::sect3info]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::sect4info]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::sect5info]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::sectioninfo]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::refsect1info]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::refsect2info]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::refsect3info]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::bibliographyinfo]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::glossaryinfo]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::indexinfo]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::refentryinfo]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::partinfo]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::referenceinfo]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::docinfo]/keywordset" mode="html.header"/>
+    <xsl:apply-templates select="$info[self::info]/keywordset" mode="html.header"/>
+  </xsl:if>
+
+  <xsl:if test="$inherit.keywords != 0
+                and parent::*">
+    <xsl:apply-templates select="parent::*" mode="head.keywords.content"/>
+  </xsl:if>
+</xsl:template>
+
+<!-- ==================================================================== -->
 <!-- Index entries: the stock templates, with the index found through the
      key instead of a search of the whole document for every entry. -->
 

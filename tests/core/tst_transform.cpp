@@ -8,8 +8,13 @@
 
 #include <QTemporaryDir>
 
+#include <libexslt/exslt.h>
 #include <libxml/globals.h>
+#include <libxml/parser.h>
 #include <libxml/xmlerror.h>
+#include <libxslt/transform.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -45,6 +50,26 @@ void collectLibxmlMessage(void *, const char *format, ...)
     s_libxmlMessages += text;
 }
 
+// What libxslt itself gives, with the document parsed as the core parses it.
+QString plainLibxsltResult(const QString &document, const QString &stylesheet)
+{
+    xsltStylesheetPtr style = xsltParseStylesheetFile(
+        reinterpret_cast<const xmlChar *>(QFile::encodeName(stylesheet).constData()));
+    xmlDocPtr doc = xmlReadFile(QFile::encodeName(document).constData(), nullptr,
+                                XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_NONET);
+    xmlDocPtr res = style && doc ? xsltApplyStylesheet(style, doc, nullptr) : nullptr;
+    xmlChar *text = nullptr;
+    int size = 0;
+    if (res)
+        xsltSaveResultToString(&text, &size, res, style);
+    const QString result = QString::fromUtf8(reinterpret_cast<const char *>(text), size);
+    xmlFree(text);
+    xmlFreeDoc(res);
+    xmlFreeDoc(doc);
+    xsltFreeStylesheet(style);
+    return result;
+}
+
 } // namespace
 
 class TestTransform : public QObject
@@ -61,6 +86,7 @@ private Q_SLOTS:
     void largeResult_data();
     void largeResult();
     void nonAsciiPath();
+    void generatedIdsAsLibxsltGivesThem();
 
 private:
     QTemporaryDir m_temp;
@@ -208,6 +234,24 @@ void TestTransform::nonAsciiPath()
     QCOMPARE(::transform(dir + QStringLiteral("/g\u00efven.xml"), dir + QStringLiteral("/t\u00ebxt.xsl"),
                          QByteArrayList()),
              QStringLiteral("from the document"));
+}
+
+// The core sizes libxslt's table of generated ids for large documents; the
+// ids, and the order in which they are given, must stay libxslt's.
+void TestTransform::generatedIdsAsLibxsltGivesThem()
+{
+    exsltRegisterAll();
+    QByteArray content = "<?xml version=\"1.0\"?>\n<t>";
+    for (int i = 0; i < 3000; ++i)
+        content += "<e n=\"" + QByteArray::number(i) + "\">" + QByteArray::number(i) + "<s/></e>";
+    content += "</t>\n";
+    const QString document = m_temp.filePath(QStringLiteral("many.xml"));
+    QVERIFY(CoreTest::writeFile(document, content));
+    const QString stylesheet = dataFile(QStringLiteral("generated-ids.xsl"));
+
+    const QString expected = plainLibxsltResult(document, stylesheet);
+    QVERIFY(expected.count(QLatin1Char(' ')) > 3000);
+    QCOMPARE(::transform(document, stylesheet, QByteArrayList()), expected);
 }
 
 CORETEST_MAIN(TestTransform)

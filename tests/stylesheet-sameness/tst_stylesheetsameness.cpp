@@ -148,6 +148,7 @@ void StylesheetSamenessTest::sameChunks_data()
     QTest::addColumn<QString>("document");
     QTest::newRow("bench book of 1 MB") << QString();
     QTest::newRow("bundled manual") << QStringLiteral(MANUAL_PATH);
+    QTest::newRow("set of two books with indexes") << QStringLiteral(SAMENESS_DATA "/set-of-books.docbook");
 }
 
 void StylesheetSamenessTest::sameChunks()
@@ -156,7 +157,7 @@ void StylesheetSamenessTest::sameChunks()
     if (document.isEmpty())
         document = m_book;
     else if (!QFileInfo::exists(document))
-        QSKIP("the bundled manual (doc/manual/index.docbook) is not there");
+        QSKIP(qPrintable(document + QStringLiteral(" is not there")));
 
     const QString name = QFileInfo(document).completeBaseName();
     const QString linearDir = m_home.filePath(name + QStringLiteral("-overrides"));

@@ -9,6 +9,13 @@ always give the same bytes, so benchmark figures and test results can be
 compared between machines and runs.
 
     bookgen.py --size 4M --seed 1 -o book.docbook
+
+A second shape, --shape parts, has what real books have beside that: parts
+with introductions, nested section elements three deep, figures, examples,
+procedures and sidebars referred to by cross references, glossary terms,
+citations of a bibliography, footnote references, a reference of manual
+pages, several appendices (one with questions and answers), a glossary, a
+bibliography and a legal notice.
 """
 
 import argparse
@@ -42,6 +49,8 @@ TERMS = (
 
 
 class Book:
+    sections_per_chapter = (4, 10)
+
     def __init__(self, seed):
         self.rnd = random.Random(seed)
         self.out = []
@@ -218,23 +227,27 @@ class Book:
         self.w("<chapter id=\"%s\">\n<title>%s</title>\n" % (cid, self.words(2, 5).title()))
         self.ids.append(cid)
         self.blocks(1, 3)
-        for i in range(1, self.rnd.randint(4, 10) + 1):
+        for i in range(1, self.rnd.randint(*self.sections_per_chapter) + 1):
             self.section(1, "%s-%d" % (cid, i))
             if self.size >= target:
                 break
         self.w("</chapter>\n")
 
-    def build(self, target, title):
+    def front(self, title, info):
+        """The prolog, the book's info (with `info` before the abstract) and the preface."""
         self.w('<?xml version="1.0" encoding="UTF-8"?>\n'
                '<!DOCTYPE book PUBLIC "-//OASIS//DTD DocBook XML V4.5//EN"\n'
                '  "http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd">\n')
         self.w('<book id="book" lang="en">\n<bookinfo><title>%s</title>\n'
                '<authorgroup><author><firstname>Zoë</firstname><surname>Ångström</surname></author></authorgroup>\n'
-               '<date>2024-01-01</date><releaseinfo>5.0</releaseinfo>\n'
-               '<abstract><para>%s</para></abstract></bookinfo>\n' % (title, self.words(10, 20)))
+               '<date>2024-01-01</date><releaseinfo>5.0</releaseinfo>\n%s'
+               '<abstract><para>%s</para></abstract></bookinfo>\n' % (title, info, self.words(10, 20)))
         self.w("<preface id=\"preface\"><title>Preface</title>\n")
         self.blocks(2, 4)
         self.w("</preface>\n")
+
+    def build(self, target, title):
+        self.front(title, "")
         # Leave room for the closing part so the book lands close to the size.
         while self.size < target - 2000 or self.chapter == 0:
             self.chapter_(target - 2000)
@@ -242,6 +255,170 @@ class Book:
         self.blocks(2, 4)
         self.w("</appendix>\n<index id=\"book-index\"/>\n</book>\n")
         return "".join(self.out)
+
+
+class PartsBook(Book):
+    """A book of parts with what real books carry beside chapters."""
+
+    sections_per_chapter = (3, 8)
+
+    def __init__(self, seed):
+        super().__init__(seed)
+        self.formal = []       # ids of figures, tables, examples, procedures
+        self.footnotes = []    # ids of footnotes that footnoteref may name
+        self.glossary = ["gl-%s" % t.replace(" ", "-") for t in TERMS]
+        self.biblio = ["bib%d" % i for i in range(1, 13)]
+        self.part = 0
+
+    def inline(self):
+        r = self.rnd
+        x = r.random()
+        if x < 0.06 and self.formal:
+            return "<xref linkend=\"%s\"/>" % r.choice(self.formal)
+        if x < 0.10:
+            t = r.randrange(len(TERMS))
+            return "<glossterm linkend=\"%s\">%s</glossterm>" % (self.glossary[t], TERMS[t])
+        if x < 0.12:
+            return "<citation>%s</citation>" % r.choice(self.biblio).upper()
+        if x < 0.13 and self.footnotes:
+            return "<footnoteref linkend=\"%s\"/>" % r.choice(self.footnotes)
+        if x < 0.14:
+            return "<firstterm>%s</firstterm>" % r.choice(TERMS)
+        return super().inline()
+
+    def para_text(self, lo=3, hi=7):
+        text = super().para_text(lo, hi)
+        if "<footnote>" in text and self.rnd.random() < 0.3:
+            fid = "fn%d" % (len(self.footnotes) + 1)
+            self.footnotes.append(fid)
+            text = text.replace("<footnote>", "<footnote id=\"%s\">" % fid, 1)
+        return text
+
+    def formal_id(self, kind):
+        fid = "%s%d" % (kind, len(self.formal) + 1)
+        self.formal.append(fid)
+        return fid
+
+    def table(self):
+        start = len(self.out)
+        super().table()
+        self.out[start] = self.out[start].replace("<table ", "<table id=\"%s\" " % self.formal_id("tab"), 1)
+
+    def example(self):
+        self.w("<example id=\"%s\"><title>%s</title>\n" % (self.formal_id("ex"), self.words(2, 5)))
+        self.listing()
+        self.w("</example>\n")
+
+    def figure(self):
+        self.w("<figure id=\"%s\"><title>%s</title>\n<mediaobject><textobject><phrase>%s</phrase></textobject></mediaobject>\n</figure>\n"
+               % (self.formal_id("fig"), self.words(2, 5), self.words(4, 10)))
+
+    def procedure(self):
+        r = self.rnd
+        self.w("<procedure id=\"%s\"><title>%s</title>\n" % (self.formal_id("proc"), self.words(2, 4).title()))
+        for _ in range(r.randint(2, 5)):
+            self.w("<step><para>%s</para></step>\n" % self.para_text(1, 2))
+        self.w("</procedure>\n")
+
+    def sidebar(self):
+        self.w("<sidebar><title>%s</title>\n<para>%s</para></sidebar>\n" % (self.words(2, 4).title(), self.para_text(1, 3)))
+
+    def block(self):
+        x = self.rnd.random()
+        if x < 0.05:
+            self.figure()
+        elif x < 0.08:
+            self.procedure()
+        elif x < 0.10:
+            self.sidebar()
+        else:
+            super().block()
+
+    def section(self, level, sid):
+        self.w("<section id=\"%s\">\n<title>%s</title>\n" % (sid, self.words(2, 6).title()))
+        self.ids.append(sid)
+        self.blocks(2, 6)
+        if level < 3:
+            for j in range(1, self.rnd.randint(0, 3) + 1):
+                self.section(level + 1, "%s-%d" % (sid, j))
+        self.w("</section>\n")
+
+    def part_(self, target):
+        self.part += 1
+        self.w("<part id=\"part%d\"><title>%s</title>\n<partintro><para>%s</para></partintro>\n"
+               % (self.part, self.words(2, 4).title(), self.para_text(1, 3)))
+        for _ in range(self.rnd.randint(3, 6)):
+            self.chapter_(target)
+            if self.size >= target:
+                break
+        self.w("</part>\n")
+
+    def refentry(self, i):
+        r = self.rnd
+        name = "%s%d" % (r.choice(("vornish", "plimble", "tessaly")), i)
+        self.w("<refentry id=\"ref-%d\"><refmeta><refentrytitle>%s</refentrytitle><manvolnum>1</manvolnum></refmeta>\n"
+               "<refnamediv><refname>%s</refname><refpurpose>%s</refpurpose></refnamediv>\n"
+               "<refsynopsisdiv><cmdsynopsis><command>%s</command><arg choice=\"opt\"><option>--%s</option></arg>"
+               "<arg choice=\"plain\"><replaceable>file</replaceable></arg></cmdsynopsis></refsynopsisdiv>\n"
+               % (i, name, name, self.words(3, 8), name, r.choice(WORDS)))
+        for title in ("Description", "Options"):
+            self.w("<refsect1><title>%s</title>\n" % title)
+            self.blocks(1, 3)
+            self.w("</refsect1>\n")
+        self.w("</refentry>\n")
+
+    def qandaset(self):
+        self.w("<qandaset defaultlabel=\"number\">\n")
+        for _ in range(self.rnd.randint(3, 8)):
+            self.w("<qandaentry><question><para>%s?</para></question><answer><para>%s</para></answer></qandaentry>\n"
+                   % (self.words(4, 10), self.para_text(1, 2)))
+        self.w("</qandaset>\n")
+
+    def glossary_(self):
+        self.w("<glossary id=\"glossary\"><title>Glossary</title>\n")
+        for gid, term in sorted(zip(self.glossary, TERMS), key=lambda e: e[1]):
+            self.w("<glossentry id=\"%s\"><glossterm>%s</glossterm><glossdef><para>%s</para>"
+                   "<glossseealso otherterm=\"%s\"/></glossdef></glossentry>\n"
+                   % (gid, term, self.words(6, 16), self.rnd.choice(self.glossary)))
+        self.w("</glossary>\n")
+
+    def bibliography_(self):
+        self.w("<bibliography id=\"bibliography\"><title>Bibliography</title>\n")
+        for bid in self.biblio:
+            self.w("<biblioentry id=\"%s\"><abbrev>%s</abbrev><title>%s</title>"
+                   "<author><firstname>%s</firstname><surname>%s</surname></author>"
+                   "<publisher><publishername>%s</publishername></publisher><pubdate>20%02d</pubdate></biblioentry>\n"
+                   % (bid, bid.upper(), self.words(2, 6).title(), self.rnd.choice(FOREIGN), self.rnd.choice(WORDS).title(),
+                      self.words(1, 3).title(), self.rnd.randrange(30)))
+        self.w("</bibliography>\n")
+
+    def build(self, target, title):
+        info = ("<legalnotice><para>%s</para></legalnotice>\n<keywordset><keyword>%s</keyword></keywordset>\n"
+                % (self.words(10, 20), self.rnd.choice(TERMS)))
+        self.front(title, info)
+        # The back matter takes about a tenth of the book.
+        body = target - max(2000, target // 10)
+        while self.size < body or self.part == 0:
+            self.part_(body)
+        self.w("<reference id=\"reference\"><title>Commands</title>\n")
+        i = 0
+        while self.size < target - 8000 or i == 0:
+            i += 1
+            self.refentry(i)
+        self.w("</reference>\n")
+        for n, letter in enumerate("ABC"):
+            self.w("<appendix id=\"app-%s\"><title>%s</title>\n" % (letter.lower(), self.words(1, 3).title()))
+            self.blocks(1, 3)
+            if n == 1:
+                self.qandaset()
+            self.w("</appendix>\n")
+        self.glossary_()
+        self.bibliography_()
+        self.w("<index id=\"book-index\"/>\n</book>\n")
+        return "".join(self.out)
+
+
+SHAPES = {"chapters": Book, "parts": PartsBook}
 
 
 def parse_size(text):
@@ -259,9 +436,11 @@ def main():
     ap.add_argument("--size", default="1M", help="approximate size in bytes (suffix K or M)")
     ap.add_argument("--seed", type=int, default=1, help="seed of the generator")
     ap.add_argument("--title", default="Synthetic Manual", help="title of the book")
+    ap.add_argument("--shape", choices=sorted(SHAPES), default="chapters",
+                    help="chapters of sect1 and sect2 (default), or parts with the back matter of real books")
     ap.add_argument("-o", "--output", help="file to write (default: standard output)")
     args = ap.parse_args()
-    text = Book(args.seed).build(parse_size(args.size), args.title)
+    text = SHAPES[args.shape](args.seed).build(parse_size(args.size), args.title)
     if args.output:
         with open(args.output, "w", encoding="utf-8", newline="\n") as f:
             f.write(text)

@@ -123,13 +123,18 @@
   </xsl:choose>
 </xsl:template>
 
-<!-- $all: every element of the context node's kind, in document order. -->
+<!-- $all: every element of the context node's kind in document order, the
+     context node among them; $froms: the elements the count restarts at,
+     as xsl:number's from.  Each reference to $all copies it, so it is
+     named as few times as the count allows. -->
 <xsl:template name="ql.number-among">
   <xsl:param name="all"/>
-  <xsl:variable name="from" select="set:leading($ql.books | ., .)[last()]"/>
-  <xsl:variable name="upto" select="count(set:leading($all | ., .)) + 1"/>
+  <xsl:param name="froms" select="$ql.books"/>
+  <xsl:variable name="from" select="set:leading($froms | ., .)[last()]"/>
+  <xsl:variable name="upto" select="count(set:leading($all, .)) + 1"/>
   <xsl:choose>
-    <xsl:when test="$from">
+    <!-- Nothing comes before the document element. -->
+    <xsl:when test="$from and count($from | /*) != 1">
       <xsl:value-of select="$upto - count(set:leading($all | $from, $from))"/>
     </xsl:when>
     <xsl:otherwise>
@@ -297,6 +302,147 @@
       <xsl:call-template name="ql.component-label">
         <xsl:with-param name="autolabel" select="$reference.autolabel"/>
       </xsl:call-template>
+    </xsl:otherwise>
+  </xsl:choose>
+</xsl:template>
+
+<!-- ==================================================================== -->
+<!-- Numbers of figures, tables, examples, procedures and equations that
+     are counted through the whole book: those outside chapters and
+     appendices (in a preface, a reference page, a glossary, an article of
+     its own), and every figure, table and example when chapters have no
+     label.  The stock template counts them from the book or article before
+     them, walking back over the document for each one.  Inside a labelled
+     chapter its walk stops at the chapter, and it runs as it is. -->
+
+<xsl:variable name="ql.book.or.article" select="$ql.books | $ql.articles"/>
+<xsl:variable name="ql.figures" select="$ql.doc//figure"/>
+<xsl:variable name="ql.tables" select="$ql.doc//table"/>
+<xsl:variable name="ql.examples" select="$ql.doc//example"/>
+<xsl:variable name="ql.equations" select="$ql.doc//equation"/>
+<xsl:variable name="ql.titled.procedures"
+              select="$ql.doc//procedure[title|blockinfo/title|info/title]"/>
+
+<xsl:template match="figure|table|example" mode="label.markup">
+  <xsl:variable name="pchap"
+                select="(ancestor::chapter
+                        |ancestor::appendix
+                        |ancestor::article[ancestor::book])[last()]"/>
+  <xsl:variable name="in.doc">
+    <xsl:call-template name="ql.in-doc"/>
+  </xsl:variable>
+  <xsl:choose>
+    <xsl:when test="@label or $in.doc != '1'">
+      <xsl:apply-imports/>
+    </xsl:when>
+    <!-- A chapter or appendix with a label: known without making it. -->
+    <xsl:when test="$pchap/@label != ''
+                    or $pchap[not(@label)][(self::chapter and $chapter.autolabel != 0)
+                                          or (self::appendix and $appendix.autolabel != 0)]">
+      <xsl:apply-imports/>
+    </xsl:when>
+    <xsl:otherwise>
+      <xsl:variable name="prefix">
+        <xsl:if test="count($pchap) &gt; 0">
+          <xsl:apply-templates select="$pchap" mode="label.markup"/>
+        </xsl:if>
+      </xsl:variable>
+      <xsl:choose>
+        <xsl:when test="$prefix != ''">
+          <xsl:apply-imports/>
+        </xsl:when>
+        <xsl:when test="self::figure">
+          <xsl:call-template name="ql.number-among">
+            <xsl:with-param name="all" select="$ql.figures"/>
+            <xsl:with-param name="froms" select="$ql.book.or.article"/>
+          </xsl:call-template>
+        </xsl:when>
+        <xsl:when test="self::table">
+          <xsl:call-template name="ql.number-among">
+            <xsl:with-param name="all" select="$ql.tables"/>
+            <xsl:with-param name="froms" select="$ql.book.or.article"/>
+          </xsl:call-template>
+        </xsl:when>
+        <xsl:otherwise>
+          <xsl:call-template name="ql.number-among">
+            <xsl:with-param name="all" select="$ql.examples"/>
+            <xsl:with-param name="froms" select="$ql.book.or.article"/>
+          </xsl:call-template>
+        </xsl:otherwise>
+      </xsl:choose>
+    </xsl:otherwise>
+  </xsl:choose>
+</xsl:template>
+
+<xsl:template match="procedure|equation" mode="label.markup">
+  <xsl:variable name="in.doc">
+    <xsl:call-template name="ql.in-doc"/>
+  </xsl:variable>
+  <xsl:choose>
+    <xsl:when test="@label or $in.doc != '1'
+                    or ancestor::chapter or ancestor::appendix or ancestor::article[ancestor::book]
+                    or (self::procedure and $formal.procedures = 0)
+                    or (self::procedure and not(title|blockinfo/title|info/title))">
+      <xsl:apply-imports/>
+    </xsl:when>
+    <xsl:when test="self::procedure">
+      <xsl:call-template name="ql.number-among">
+        <xsl:with-param name="all" select="$ql.titled.procedures"/>
+        <xsl:with-param name="froms" select="$ql.book.or.article"/>
+      </xsl:call-template>
+    </xsl:when>
+    <xsl:otherwise>
+      <xsl:call-template name="ql.number-among">
+        <xsl:with-param name="all" select="$ql.equations"/>
+        <xsl:with-param name="froms" select="$ql.book.or.article"/>
+      </xsl:call-template>
+    </xsl:otherwise>
+  </xsl:choose>
+</xsl:template>
+
+<!-- ==================================================================== -->
+<!-- Citations: the stock template looks for the bibliography entry whose
+     abbreviation the citation gives among every element of the document;
+     here among the entries, gathered once. -->
+
+<xsl:variable name="ql.biblioentries" select="$ql.doc//biblioentry | $ql.doc//bibliomixed"/>
+
+<xsl:template match="citation">
+  <xsl:variable name="in.doc">
+    <xsl:call-template name="ql.in-doc"/>
+  </xsl:variable>
+  <xsl:variable name="target" select="$ql.biblioentries[abbrev = string(current())][1]"/>
+  <xsl:choose>
+    <xsl:when test="$in.doc != '1'">
+      <xsl:apply-imports/>
+    </xsl:when>
+    <xsl:when test="$target and not(xref) and not(link)">
+      <xsl:text>[</xsl:text>
+      <a>
+        <xsl:apply-templates select="." mode="common.html.attributes"/>
+        <xsl:attribute name="href">
+          <xsl:call-template name="href.target">
+            <xsl:with-param name="object" select="$target"/>
+          </xsl:call-template>
+        </xsl:attribute>
+
+        <xsl:choose>
+          <xsl:when test="$bibliography.numbered != 0">
+            <xsl:call-template name="id.attribute"/>
+            <xsl:apply-templates select="$target" mode="citation"/>
+          </xsl:when>
+          <xsl:otherwise>
+            <xsl:call-template name="inline.charseq"/>
+          </xsl:otherwise>
+        </xsl:choose>
+
+      </a>
+      <xsl:text>]</xsl:text>
+    </xsl:when>
+    <xsl:otherwise>
+      <xsl:text>[</xsl:text>
+      <xsl:call-template name="inline.charseq"/>
+      <xsl:text>]</xsl:text>
     </xsl:otherwise>
   </xsl:choose>
 </xsl:template>

@@ -90,8 +90,9 @@ private:
     QTemporaryDir m_home;
     QProcessEnvironment m_env;
     QString m_tree;
-    QString m_book;
+    QString m_python;
 
+    QString generateBook(const QString &shape, const QString &size);
     void startRender(QProcess &vornish, const QString &stylesheet, const QString &document,
                      const QString &outDir);
 
@@ -120,15 +121,20 @@ void StylesheetSamenessTest::initTestCase()
     QVERIFY(stock.open(QIODevice::WriteOnly) && stock.write(twin) == twin.size());
     stock.close();
 
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    QVERIFY2(!python.isEmpty(), "python3 is needed to generate the bench book");
-    m_book = m_home.filePath(QStringLiteral("book-1M.docbook"));
+    m_python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    QVERIFY2(!m_python.isEmpty(), "python3 is needed to generate the bench books");
+}
+
+// The bench generator's book of that shape and size, seed 1; empty if it failed.
+QString StylesheetSamenessTest::generateBook(const QString &shape, const QString &size)
+{
+    const QString book = m_home.filePath(shape + QLatin1Char('-') + size + QStringLiteral(".docbook"));
     QProcess bookgen;
-    bookgen.start(python, {QStringLiteral(BOOKGEN_PATH), QStringLiteral("--size"), QStringLiteral("1M"),
-                           QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("-o"), m_book});
-    QVERIFY(bookgen.waitForFinished(120000));
-    QCOMPARE(bookgen.exitCode(), 0);
-    QVERIFY(QFileInfo(m_book).size() > 1000000);
+    bookgen.start(m_python, {QStringLiteral(BOOKGEN_PATH), QStringLiteral("--shape"), shape, QStringLiteral("--size"),
+                             size, QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("-o"), book});
+    if (!bookgen.waitForFinished(120000) || bookgen.exitStatus() != QProcess::NormalExit || bookgen.exitCode() != 0)
+        return QString();
+    return book;
 }
 
 void StylesheetSamenessTest::startRender(QProcess &vornish, const QString &stylesheet, const QString &document,
@@ -145,18 +151,29 @@ void StylesheetSamenessTest::startRender(QProcess &vornish, const QString &style
 
 void StylesheetSamenessTest::sameChunks_data()
 {
+    // A document, or the shape and size of a bench book to generate.
     QTest::addColumn<QString>("document");
-    QTest::newRow("bench book of 1 MB") << QString();
-    QTest::newRow("bundled manual") << QStringLiteral(MANUAL_PATH);
-    QTest::newRow("set of two books with indexes") << QStringLiteral(SAMENESS_DATA "/set-of-books.docbook");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("bench book of 1 MB") << QString() << QStringLiteral("chapters") << QStringLiteral("1M");
+    // Parts, a reference of manual pages whose tables are numbered through
+    // the book, citations, glossary terms, nested section elements.
+    QTest::newRow("bench book of parts and back matter, 512 KB")
+        << QString() << QStringLiteral("parts") << QStringLiteral("512K");
+    QTest::newRow("bundled manual") << QStringLiteral(MANUAL_PATH) << QString() << QString();
+    QTest::newRow("set of two books with indexes")
+        << QStringLiteral(SAMENESS_DATA "/set-of-books.docbook") << QString() << QString();
 }
 
 void StylesheetSamenessTest::sameChunks()
 {
     QFETCH(QString, document);
-    if (document.isEmpty())
-        document = m_book;
-    else if (!QFileInfo::exists(document))
+    QFETCH(QString, shape);
+    QFETCH(QString, size);
+    if (document.isEmpty()) {
+        document = generateBook(shape, size);
+        QVERIFY2(!document.isEmpty(), "the bench generator failed");
+    } else if (!QFileInfo::exists(document))
         QSKIP(qPrintable(document + QStringLiteral(" is not there")));
 
     const QString name = QFileInfo(document).completeBaseName();

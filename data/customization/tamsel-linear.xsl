@@ -1199,4 +1199,115 @@
   </xsl:choose>
 </xsl:template>
 
+<!-- ==================================================================== -->
+<!-- Links from a table of contents.  The stock template asks three times
+     whether the table's owner equals the linked node as a string, which
+     for the book's table builds the text of the whole book for every
+     line of it whenever libxml2's quick hash of the two texts agrees (on
+     the namespace-free copy of a DocBook 5 document it always does).  The
+     answer is found once, and mostly without building either text. -->
+
+<!-- '1' where $nodes has a node whose string value is the context node's,
+     as $nodes = . would say.  An ancestor's text equals its descendant's
+     only if it holds no text outside it, and the nearest text before or
+     after the descendant, where it lies inside the ancestor, shows that. -->
+<xsl:template name="ql.same-string">
+  <xsl:param name="nodes"/>
+  <xsl:choose>
+    <xsl:when test="count($nodes | .) = count($nodes)">1</xsl:when>
+    <xsl:when test="count($nodes) = 1 and count(ancestor::node() | $nodes) = count(ancestor::node())">
+      <xsl:variable name="before" select="preceding::text()[1]"/>
+      <xsl:variable name="after" select="following::text()[1]"/>
+      <xsl:choose>
+        <xsl:when test="string-length($before) != 0
+                        and count($before/ancestor::node() | $nodes) = count($before/ancestor::node())"/>
+        <xsl:when test="string-length($after) != 0
+                        and count($after/ancestor::node() | $nodes) = count($after/ancestor::node())"/>
+        <xsl:when test="$nodes = .">1</xsl:when>
+      </xsl:choose>
+    </xsl:when>
+    <xsl:when test="$nodes = .">1</xsl:when>
+  </xsl:choose>
+</xsl:template>
+
+<xsl:template name="href.target">
+  <xsl:param name="context" select="."/>
+  <xsl:param name="object" select="."/>
+  <xsl:param name="toc-context" select="."/>
+  <xsl:variable name="ql.same.context">
+    <xsl:call-template name="ql.same-string">
+      <xsl:with-param name="nodes" select="$toc-context"/>
+    </xsl:call-template>
+  </xsl:variable>
+  <xsl:variable name="toc-output-dir">
+    <xsl:if test="$ql.same.context != '1'">
+      <xsl:call-template name="dbhtml-dir">
+        <xsl:with-param name="context"
+          select="$toc-context/ancestor-or-self::*[processing-instruction('dbhtml')[contains(.,'dir')]][last()]"/>
+      </xsl:call-template>
+    </xsl:if>
+  </xsl:variable>
+  <xsl:variable name="linked-file-output-dir">
+    <xsl:if test="$ql.same.context != '1'">
+      <xsl:call-template name="dbhtml-dir">
+        <xsl:with-param name="context"
+          select="ancestor-or-self::*[processing-instruction('dbhtml')[contains(.,'dir')]][last()]"/>
+      </xsl:call-template>
+    </xsl:if>
+  </xsl:variable>
+  <xsl:variable name="href.to.uri">
+    <xsl:call-template name="href.target.uri">
+      <xsl:with-param name="object" select="$object"/>
+    </xsl:call-template>
+  </xsl:variable>
+  <xsl:variable name="href.from.uri">
+    <xsl:choose>
+      <xsl:when test="$ql.same.context != '1'">
+        <xsl:call-template name="href.target.uri">
+          <xsl:with-param name="object" select="$toc-context"/>
+        </xsl:call-template>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:call-template name="href.target.uri">
+          <xsl:with-param name="object" select="$context"/>
+        </xsl:call-template>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:variable>
+  <xsl:variable name="href.to">
+    <xsl:choose>
+      <xsl:when test="not($toc-output-dir = $linked-file-output-dir)">
+        <xsl:value-of select="$href.to.uri"/>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:call-template name="trim.common.uri.paths">
+          <xsl:with-param name="uriA" select="$href.to.uri"/>
+          <xsl:with-param name="uriB" select="$href.from.uri"/>
+          <xsl:with-param name="return" select="'A'"/>
+        </xsl:call-template>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:variable>
+  <xsl:variable name="href.from">
+    <xsl:call-template name="trim.common.uri.paths">
+      <xsl:with-param name="uriA" select="$href.to.uri"/>
+      <xsl:with-param name="uriB" select="$href.from.uri"/>
+      <xsl:with-param name="return" select="'B'"/>
+    </xsl:call-template>
+  </xsl:variable>
+  <xsl:variable name="depth">
+    <xsl:call-template name="count.uri.path.depth">
+      <xsl:with-param name="filename" select="$href.from"/>
+    </xsl:call-template>
+  </xsl:variable>
+  <xsl:variable name="href">
+    <xsl:call-template name="copy-string">
+      <xsl:with-param name="string" select="'../'"/>
+      <xsl:with-param name="count" select="$depth"/>
+    </xsl:call-template>
+    <xsl:value-of select="$href.to"/>
+  </xsl:variable>
+  <xsl:value-of select="$href"/>
+</xsl:template>
+
 </xsl:stylesheet>

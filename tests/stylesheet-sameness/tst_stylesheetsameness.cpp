@@ -163,6 +163,8 @@ void StylesheetSamenessTest::sameChunks_data()
     QTest::newRow("bundled manual") << QStringLiteral(MANUAL_PATH) << QString() << QString();
     QTest::newRow("set of two books with indexes")
         << QStringLiteral(SAMENESS_DATA "/set-of-books.docbook") << QString() << QString();
+    QTest::newRow("chunks in directories")
+        << QStringLiteral(SAMENESS_DATA "/directories.docbook") << QString() << QString();
 }
 
 void StylesheetSamenessTest::sameChunks()
@@ -193,7 +195,7 @@ void StylesheetSamenessTest::sameChunks()
     QCOMPARE(stock.exitCode(), 0);
 
     const QStringList chunks = filesBelow(linearDir);
-    QVERIFY2(chunks.size() > 5, "the document should have been cut into chunks");
+    QVERIFY2(chunks.size() > 3, "the document should have been cut into chunks");
     QCOMPARE(chunks, filesBelow(stockDir));
     for (const QString &chunk : chunks) {
         const QByteArray a = readAll(linearDir + QLatin1Char('/') + chunk);

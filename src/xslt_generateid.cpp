@@ -7,6 +7,8 @@
 
 #include <libxml/hash.h>
 #include <libxml/tree.h>
+#include <libxml/xpathInternals.h>
+#include <libxslt/extensions.h>
 #include <libxslt/xsltInternals.h>
 
 #ifdef QUARNEL_HAVE_XSLT_GENERATED_IDS
@@ -39,6 +41,54 @@ long countElements(xmlDocPtr doc)
     return count;
 }
 
+// A table per document, as generate-id() makes them, but as large as doc
+// has elements. Nothing is done where libxslt has a table for doc already:
+// it may hold ids given.
+void reserveTableFor(xsltTransformContextPtr ctxt, xmlDocPtr doc)
+{
+    const long elements = countElements(doc);
+    constexpr long smallTable = 64; // what libxslt would start with
+    if (elements <= smallTable)
+        return;
+    char key[2 + sizeof(void *) * 2 + 1];
+    std::snprintf(key, sizeof key, "%p", static_cast<void *>(doc));
+    const auto *name = reinterpret_cast<const xmlChar *>(key);
+    if (ctxt->generatedIds && xmlHashLookup(ctxt->generatedIds, name))
+        return;
+    xmlHashTablePtr documents = ctxt->generatedIds ? ctxt->generatedIds : xmlHashCreate(8);
+    xmlHashTablePtr perDocument = xmlHashCreate(elements > INT_MAX ? INT_MAX : static_cast<int>(elements));
+    if (!perDocument || !documents || xmlHashAddEntry(documents, name, perDocument) < 0) {
+        // Nothing is lost: libxslt makes its own small tables.
+        xmlHashFree(perDocument, nullptr);
+        if (documents != ctxt->generatedIds)
+            xmlHashFree(documents, nullptr);
+        return;
+    }
+    ctxt->generatedIds = documents;
+}
+
+// The extension function: sizes the table for the document of the first
+// node of its argument, and returns true. The product's stylesheet calls it
+// on the copy that it makes of a DocBook 5 document, which comes into
+// being only during the run.
+void reserveGeneratedIdsFunction(xmlXPathParserContextPtr parser, int nargs)
+{
+    if (nargs != 1) {
+        xmlXPathSetArityError(parser);
+        return;
+    }
+    xmlXPathObjectPtr nodes = valuePop(parser);
+    xsltTransformContextPtr ctxt = xsltXPathGetTransformContext(parser);
+    if (ctxt && nodes && nodes->type == XPATH_NODESET && nodes->nodesetval && nodes->nodesetval->nodeNr > 0) {
+        xmlNodePtr node = nodes->nodesetval->nodeTab[0];
+        xmlDocPtr doc = node->type == XML_DOCUMENT_NODE ? reinterpret_cast<xmlDocPtr>(node) : node->doc;
+        if (doc)
+            reserveTableFor(ctxt, doc);
+    }
+    xmlXPathFreeObject(nodes);
+    valuePush(parser, xmlXPathNewBoolean(1));
+}
+
 } // namespace
 
 // generate-id() remembers the id it gave each node in a hash table per
@@ -51,28 +101,17 @@ long countElements(xmlDocPtr doc)
 // and the order in which they are given, stay libxslt's own.
 void reserveGeneratedIds(xsltTransformContextPtr ctxt, xmlDocPtr doc)
 {
-    if (!ctxt || !doc || ctxt->generatedIds)
+    if (!ctxt || !doc)
         return;
-    const long elements = countElements(doc);
-    constexpr long smallTable = 64; // what libxslt would start with
-    if (elements <= smallTable)
-        return;
-    xmlHashTablePtr perDocument = xmlHashCreate(elements > INT_MAX ? INT_MAX : static_cast<int>(elements));
-    xmlHashTablePtr documents = xmlHashCreate(8);
-    char key[2 + sizeof(void *) * 2 + 1];
-    std::snprintf(key, sizeof key, "%p", static_cast<void *>(doc));
-    if (!perDocument || !documents || xmlHashAddEntry(documents, reinterpret_cast<const xmlChar *>(key), perDocument) < 0) {
-        // Nothing is lost: libxslt makes its own small tables.
-        xmlHashFree(perDocument, nullptr);
-        xmlHashFree(documents, nullptr);
-        return;
-    }
-    ctxt->generatedIds = documents;
+    reserveTableFor(ctxt, doc);
+    xsltRegisterExtFunction(ctxt, reinterpret_cast<const xmlChar *>("reserve-generated-ids"),
+                            reinterpret_cast<const xmlChar *>(QUARNEL_ENGINE_NAMESPACE), reserveGeneratedIdsFunction);
 }
 
 #else
 
-// This libxslt keeps generated ids elsewhere; there is nothing to size.
+// This libxslt keeps generated ids elsewhere; there is nothing to size, and
+// the extension function stays unavailable.
 void reserveGeneratedIds(xsltTransformContextPtr, xmlDocPtr)
 {
 }

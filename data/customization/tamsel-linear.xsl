@@ -38,7 +38,8 @@
 <xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
                 xmlns:exsl="http://exslt.org/common"
                 xmlns:set="http://exslt.org/sets"
-                exclude-result-prefixes="exsl set"
+                xmlns:qe="urn:x-orbel:quarnel:engine"
+                exclude-result-prefixes="exsl set qe"
                 version="1.0">
 
 <xsl:import href="http://docbook.sourceforge.net/release/xsl/current/html/chunk.xsl"/>
@@ -50,6 +51,19 @@
                       and namespace-uri(/*) = 'http://docbook.org/ns/docbook'"/>
 <xsl:variable name="ql.doc"
               select="exsl:node-set($no.namespace)[$ql.doc.is.copy] | (/)[not($ql.doc.is.copy)]"/>
+
+<!-- vornish5 sizes libxslt's table of generated ids for the source document
+     before the run, so that generate-id() stays quick on a big book; the
+     copy of a DocBook 5 document is made during the run, so the program
+     offers a function that does the same for it.  Global variables are
+     evaluated before the first template, so this comes before any id of
+     the copy; with another processor the function is not there and nothing
+     happens. -->
+<xsl:variable name="ql.copy.ids.reserved">
+  <xsl:if test="$ql.doc.is.copy and function-available('qe:reserve-generated-ids')">
+    <xsl:value-of select="qe:reserve-generated-ids($ql.doc)"/>
+  </xsl:if>
+</xsl:variable>
 
 <!-- Each is evaluated on first use, in one walk of the document. -->
 <xsl:variable name="ql.books" select="$ql.doc//book"/>

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void largeResult_data();
     void largeResult();
     void nonAsciiPath();
+    void generatedIdsAsLibxsltGivesThem_data();
     void generatedIdsAsLibxsltGivesThem();
 
 private:
@@ -238,8 +239,25 @@ void TestTransform::nonAsciiPath()
 
 // The core sizes libxslt's table of generated ids for large documents; the
 // ids, and the order in which they are given, must stay libxslt's.
+void TestTransform::generatedIdsAsLibxsltGivesThem_data()
+{
+    QTest::addColumn<QString>("stylesheet");
+    QTest::addColumn<QString>("reservedMarker");
+    QTest::newRow("source document") << QStringLiteral("generated-ids.xsl") << QString();
+    // libxslt alone does not offer the function, so only our run says so;
+    // where libxslt keeps its ids elsewhere, we do not offer it either.
+#ifdef QUARNEL_HAVE_XSLT_GENERATED_IDS
+    const QString marker = QStringLiteral("reserved ");
+#else
+    const QString marker;
+#endif
+    QTest::newRow("copy made during the run") << QStringLiteral("generated-ids-copy.xsl") << marker;
+}
+
 void TestTransform::generatedIdsAsLibxsltGivesThem()
 {
+    QFETCH(QString, stylesheet);
+    QFETCH(QString, reservedMarker);
     exsltRegisterAll();
     QByteArray content = "<?xml version=\"1.0\"?>\n<t>";
     for (int i = 0; i < 3000; ++i)
@@ -247,11 +265,11 @@ void TestTransform::generatedIdsAsLibxsltGivesThem()
     content += "</t>\n";
     const QString document = m_temp.filePath(QStringLiteral("many.xml"));
     QVERIFY(CoreTest::writeFile(document, content));
-    const QString stylesheet = dataFile(QStringLiteral("generated-ids.xsl"));
+    stylesheet = dataFile(stylesheet);
 
     const QString expected = plainLibxsltResult(document, stylesheet);
     QVERIFY(expected.count(QLatin1Char(' ')) > 3000);
-    QCOMPARE(::transform(document, stylesheet, QByteArrayList()), expected);
+    QCOMPARE(::transform(document, stylesheet, QByteArrayList()), reservedMarker + expected);
 }
 
 CORETEST_MAIN(TestTransform)

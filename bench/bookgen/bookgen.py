@@ -16,10 +16,13 @@ procedures and sidebars referred to by cross references, glossary terms,
 citations of a bibliography, footnote references, a reference of manual
 pages, several appendices (one with questions and answers), a glossary, a
 bibliography and a legal notice.
+
+--docbook5 writes either shape in DocBook 5 (namespaced, no DTD).
 """
 
 import argparse
 import random
+import re
 import sys
 
 WORDS = (
@@ -421,6 +424,18 @@ class PartsBook(Book):
 SHAPES = {"chapters": Book, "parts": PartsBook}
 
 
+def as_docbook5(text):
+    """The same book in DocBook 5: namespaced, without a DTD, xml:id and
+    xml:lang for id and lang, info for bookinfo, link for ulink."""
+    text = re.sub(r"<!DOCTYPE book PUBLIC [^>]*>\n", "", text, count=1)
+    text = text.replace('<book id="book" lang="en">',
+                        '<book xmlns="http://docbook.org/ns/docbook" xmlns:xlink="http://www.w3.org/1999/xlink"'
+                        ' version="5.0" xml:id="book" xml:lang="en">', 1)
+    text = re.sub(r'(<[a-z0-9]+) id="', r'\1 xml:id="', text)
+    text = text.replace("<bookinfo>", "<info>").replace("</bookinfo>", "</info>")
+    return re.sub(r'<ulink url="([^"]*)">(.*?)</ulink>', r'<link xlink:href="\1">\2</link>', text)
+
+
 def parse_size(text):
     text = text.strip().upper()
     mult = 1
@@ -438,9 +453,12 @@ def main():
     ap.add_argument("--title", default="Synthetic Manual", help="title of the book")
     ap.add_argument("--shape", choices=sorted(SHAPES), default="chapters",
                     help="chapters of sect1 and sect2 (default), or parts with the back matter of real books")
+    ap.add_argument("--docbook5", action="store_true", help="write the book in DocBook 5 instead of 4.5")
     ap.add_argument("-o", "--output", help="file to write (default: standard output)")
     args = ap.parse_args()
     text = SHAPES[args.shape](args.seed).build(parse_size(args.size), args.title)
+    if args.docbook5:
+        text = as_docbook5(text)
     if args.output:
         with open(args.output, "w", encoding="utf-8", newline="\n") as f:
             f.write(text)

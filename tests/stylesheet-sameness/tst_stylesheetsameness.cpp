@@ -92,7 +92,7 @@ private:
     QString m_tree;
     QString m_python;
 
-    QString generateBook(const QString &shape, const QString &size);
+    QString generateBook(const QString &name, const QStringList &arguments);
     void startRender(QProcess &vornish, const QString &stylesheet, const QString &document,
                      const QString &outDir);
 
@@ -125,13 +125,14 @@ void StylesheetSamenessTest::initTestCase()
     QVERIFY2(!m_python.isEmpty(), "python3 is needed to generate the bench books");
 }
 
-// The bench generator's book of that shape and size, seed 1; empty if it failed.
-QString StylesheetSamenessTest::generateBook(const QString &shape, const QString &size)
+// The bench generator's book for those arguments, seed 1, written as name;
+// empty if it failed.
+QString StylesheetSamenessTest::generateBook(const QString &name, const QStringList &arguments)
 {
-    const QString book = m_home.filePath(shape + QLatin1Char('-') + size + QStringLiteral(".docbook"));
+    const QString book = m_home.filePath(name);
     QProcess bookgen;
-    bookgen.start(m_python, {QStringLiteral(BOOKGEN_PATH), QStringLiteral("--shape"), shape, QStringLiteral("--size"),
-                             size, QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("-o"), book});
+    bookgen.start(m_python, QStringList{QStringLiteral(BOOKGEN_PATH)} + arguments
+                                + QStringList{QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("-o"), book});
     if (!bookgen.waitForFinished(120000) || bookgen.exitStatus() != QProcess::NormalExit || bookgen.exitCode() != 0)
         return QString();
     return book;
@@ -151,29 +152,34 @@ void StylesheetSamenessTest::startRender(QProcess &vornish, const QString &style
 
 void StylesheetSamenessTest::sameChunks_data()
 {
-    // A document, or the shape and size of a bench book to generate.
+    // A document, or the file name and arguments of a bench book to generate.
     QTest::addColumn<QString>("document");
-    QTest::addColumn<QString>("shape");
-    QTest::addColumn<QString>("size");
-    QTest::newRow("bench book of 1 MB") << QString() << QStringLiteral("chapters") << QStringLiteral("1M");
+    QTest::addColumn<QStringList>("generator");
+    const QString shape = QStringLiteral("--shape");
+    const QString size = QStringLiteral("--size");
+    QTest::newRow("bench book of 1 MB")
+        << QStringLiteral("book-1M.docbook") << QStringList{shape, QStringLiteral("chapters"), size, QStringLiteral("1M")};
     // Parts, a reference of manual pages whose tables are numbered through
     // the book, citations, glossary terms, nested section elements.
     QTest::newRow("bench book of parts and back matter, 512 KB")
-        << QString() << QStringLiteral("parts") << QStringLiteral("512K");
-    QTest::newRow("bundled manual") << QStringLiteral(MANUAL_PATH) << QString() << QString();
+        << QStringLiteral("parts-512K.docbook") << QStringList{shape, QStringLiteral("parts"), size, QStringLiteral("512K")};
+    // The stock stylesheet renders a copy without the namespace, which the
+    // overrides must take for the document.
+    QTest::newRow("bench book of parts in DocBook 5, 512 KB")
+        << QStringLiteral("parts-512K.xml")
+        << QStringList{shape, QStringLiteral("parts"), size, QStringLiteral("512K"), QStringLiteral("--docbook5")};
+    QTest::newRow("bundled manual") << QStringLiteral(MANUAL_PATH) << QStringList();
     QTest::newRow("set of two books with indexes")
-        << QStringLiteral(SAMENESS_DATA "/set-of-books.docbook") << QString() << QString();
-    QTest::newRow("chunks in directories")
-        << QStringLiteral(SAMENESS_DATA "/directories.docbook") << QString() << QString();
+        << QStringLiteral(SAMENESS_DATA "/set-of-books.docbook") << QStringList();
+    QTest::newRow("chunks in directories") << QStringLiteral(SAMENESS_DATA "/directories.docbook") << QStringList();
 }
 
 void StylesheetSamenessTest::sameChunks()
 {
     QFETCH(QString, document);
-    QFETCH(QString, shape);
-    QFETCH(QString, size);
-    if (document.isEmpty()) {
-        document = generateBook(shape, size);
+    QFETCH(QStringList, generator);
+    if (!generator.isEmpty()) {
+        document = generateBook(document, generator);
         QVERIFY2(!document.isEmpty(), "the bench generator failed");
     } else if (!QFileInfo::exists(document))
         QSKIP(qPrintable(document + QStringLiteral(" is not there")));

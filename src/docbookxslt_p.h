@@ -33,9 +33,10 @@ int writeToQString(void *context, const char *buffer, int len);
 
 // Sizes the table in which libxslt remembers the ids that generate-id()
 // gave the nodes of doc, before ctxt runs; the ids themselves do not change.
-// It also offers ctxt's stylesheet the function reserve-generated-ids(nodes)
-// in QUARNEL_ENGINE_NAMESPACE, which does the same for a document made
-// during the run.
+// It also offers ctxt's stylesheet the function prepare-document(nodes) in
+// QUARNEL_ENGINE_NAMESPACE, which does the same for a document made during
+// the run and stamps its elements with their document order, as libxslt
+// does for the source.
 #define QUARNEL_ENGINE_NAMESPACE "urn:x-orbel:quarnel:engine"
 void reserveGeneratedIds(struct _xsltTransformContext *ctxt, struct _xmlDoc *doc);
 

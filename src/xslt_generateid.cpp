@@ -67,11 +67,14 @@ void reserveTableFor(xsltTransformContextPtr ctxt, xmlDocPtr doc)
     ctxt->generatedIds = documents;
 }
 
-// The extension function: sizes the table for the document of the first
-// node of its argument, and returns true. The product's stylesheet calls it
-// on the copy that it makes of a DocBook 5 document, which comes into
-// being only during the run.
-void reserveGeneratedIdsFunction(xmlXPathParserContextPtr parser, int nargs)
+// The extension function: readies the document of the first node of its
+// argument as libxslt readies the source document, and returns true. The
+// product's stylesheet calls it on the copy that it makes of a DocBook 5
+// document, which comes into being only during the run and is not changed
+// after. Without the stamps of document order that libxslt gives the
+// source, libxml2 orders two nodes of the copy by walking their siblings,
+// and every sort and union of the book's chapters or sections did so.
+void prepareDocumentFunction(xmlXPathParserContextPtr parser, int nargs)
 {
     if (nargs != 1) {
         xmlXPathSetArityError(parser);
@@ -82,8 +85,10 @@ void reserveGeneratedIdsFunction(xmlXPathParserContextPtr parser, int nargs)
     if (ctxt && nodes && nodes->type == XPATH_NODESET && nodes->nodesetval && nodes->nodesetval->nodeNr > 0) {
         xmlNodePtr node = nodes->nodesetval->nodeTab[0];
         xmlDocPtr doc = node->type == XML_DOCUMENT_NODE ? reinterpret_cast<xmlDocPtr>(node) : node->doc;
-        if (doc)
+        if (doc) {
+            xmlXPathOrderDocElems(doc);
             reserveTableFor(ctxt, doc);
+        }
     }
     xmlXPathFreeObject(nodes);
     valuePush(parser, xmlXPathNewBoolean(1));
@@ -104,8 +109,8 @@ void reserveGeneratedIds(xsltTransformContextPtr ctxt, xmlDocPtr doc)
     if (!ctxt || !doc)
         return;
     reserveTableFor(ctxt, doc);
-    xsltRegisterExtFunction(ctxt, reinterpret_cast<const xmlChar *>("reserve-generated-ids"),
-                            reinterpret_cast<const xmlChar *>(QUARNEL_ENGINE_NAMESPACE), reserveGeneratedIdsFunction);
+    xsltRegisterExtFunction(ctxt, reinterpret_cast<const xmlChar *>("prepare-document"),
+                            reinterpret_cast<const xmlChar *>(QUARNEL_ENGINE_NAMESPACE), prepareDocumentFunction);
 }
 
 #else

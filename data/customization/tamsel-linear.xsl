@@ -52,16 +52,17 @@
 <xsl:variable name="ql.doc"
               select="exsl:node-set($no.namespace)[$ql.doc.is.copy] | (/)[not($ql.doc.is.copy)]"/>
 
-<!-- vornish5 sizes libxslt's table of generated ids for the source document
-     before the run, so that generate-id() stays quick on a big book; the
-     copy of a DocBook 5 document is made during the run, so the program
-     offers a function that does the same for it.  Global variables are
-     evaluated before the first template, so this comes before any id of
-     the copy; with another processor the function is not there and nothing
-     happens. -->
-<xsl:variable name="ql.copy.ids.reserved">
-  <xsl:if test="$ql.doc.is.copy and function-available('qe:reserve-generated-ids')">
-    <xsl:value-of select="qe:reserve-generated-ids($ql.doc)"/>
+<!-- vornish5 readies the source document before the run (it sizes the
+     table of generated ids, and libxslt stamps every element with its
+     document order), so that generate-id() and the ordering of nodes stay
+     quick on a big book.  The copy of a DocBook 5 document is made during
+     the run, so the program offers a function that does the same for it.
+     Global variables are evaluated before the first template, so this
+     comes before any id of the copy; with another processor the function
+     is not there and nothing happens. -->
+<xsl:variable name="ql.copy.prepared">
+  <xsl:if test="$ql.doc.is.copy and function-available('qe:prepare-document')">
+    <xsl:value-of select="qe:prepare-document($ql.doc)"/>
   </xsl:if>
 </xsl:variable>
 
@@ -1217,9 +1218,9 @@
 <!-- Links from a table of contents.  The stock template asks three times
      whether the table's owner equals the linked node as a string, which
      for the book's table builds the text of the whole book for every
-     line of it whenever libxml2's quick hash of the two texts agrees (on
-     the namespace-free copy of a DocBook 5 document it always does).  The
-     answer is found once, and mostly without building either text. -->
+     line of it whenever libxml2's quick hash of the two texts agrees,
+     which on the namespace-free copy of a DocBook 5 document is often.
+     The answer is found once, and mostly without building either text. -->
 
 <!-- '1' where $nodes has a node whose string value is the context node's,
      as $nodes = . would say.  An ancestor's text equals its descendant's

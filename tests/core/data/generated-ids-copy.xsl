@@ -12,8 +12,8 @@
   <xsl:variable name="copy-rtf"><xsl:copy-of select="/*"/></xsl:variable>
   <xsl:variable name="copy" select="exsl:node-set($copy-rtf)"/>
   <xsl:variable name="reserved">
-    <xsl:if test="function-available('qe:reserve-generated-ids')">
-      <xsl:value-of select="qe:reserve-generated-ids($copy)"/>
+    <xsl:if test="function-available('qe:prepare-document')">
+      <xsl:value-of select="qe:prepare-document($copy)"/>
     </xsl:if>
   </xsl:variable>
   <xsl:template match="/">

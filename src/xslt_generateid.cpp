@@ -44,9 +44,8 @@ long countElements(xmlDocPtr doc)
 // A table per document, as generate-id() makes them, but as large as doc
 // has elements. Nothing is done where libxslt has a table for doc already:
 // it may hold ids given.
-void reserveTableFor(xsltTransformContextPtr ctxt, xmlDocPtr doc)
+void reserveTableFor(xsltTransformContextPtr ctxt, xmlDocPtr doc, long elements)
 {
-    const long elements = countElements(doc);
     constexpr long smallTable = 64; // what libxslt would start with
     if (elements <= smallTable)
         return;
@@ -85,10 +84,9 @@ void prepareDocumentFunction(xmlXPathParserContextPtr parser, int nargs)
     if (ctxt && nodes && nodes->type == XPATH_NODESET && nodes->nodesetval && nodes->nodesetval->nodeNr > 0) {
         xmlNodePtr node = nodes->nodesetval->nodeTab[0];
         xmlDocPtr doc = node->type == XML_DOCUMENT_NODE ? reinterpret_cast<xmlDocPtr>(node) : node->doc;
-        if (doc) {
-            xmlXPathOrderDocElems(doc);
-            reserveTableFor(ctxt, doc);
-        }
+        // Stamping the order walks every element, so it gives the count too.
+        if (doc)
+            reserveTableFor(ctxt, doc, xmlXPathOrderDocElems(doc));
     }
     xmlXPathFreeObject(nodes);
     valuePush(parser, xmlXPathNewBoolean(1));
@@ -108,7 +106,7 @@ void reserveGeneratedIds(xsltTransformContextPtr ctxt, xmlDocPtr doc)
 {
     if (!ctxt || !doc)
         return;
-    reserveTableFor(ctxt, doc);
+    reserveTableFor(ctxt, doc, countElements(doc));
     xsltRegisterExtFunction(ctxt, reinterpret_cast<const xmlChar *>("prepare-document"),
                             reinterpret_cast<const xmlChar *>(QUARNEL_ENGINE_NAMESPACE), prepareDocumentFunction);
 }

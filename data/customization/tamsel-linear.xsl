@@ -322,21 +322,74 @@
 </xsl:template>
 
 <!-- ==================================================================== -->
-<!-- Numbers of figures, tables, examples, procedures and equations that
-     are counted through the whole book: those outside chapters and
-     appendices (in a preface, a reference page, a glossary, an article of
-     its own), and every figure, table and example when chapters have no
-     label.  The stock template counts them from the book or article before
-     them, walking back over the document for each one.  Inside a labelled
-     chapter its walk stops at the chapter, and it runs as it is. -->
+<!-- Numbers of figures, tables, examples, procedures and equations.  The
+     stock template counts them from the chapter or appendix before them or,
+     where it gives no chapter label, from the book or article before them,
+     walking back over the document for each one: in a long chapter, or
+     outside chapters, that is a walk over much of the book.  Here they are
+     counted in lists made once per run.  The stock counts any element of
+     the same local name for figures, tables and examples, so the lists do
+     too. -->
 
 <xsl:variable name="ql.book.or.article" select="$ql.books | $ql.articles"/>
-<xsl:variable name="ql.figures" select="$ql.doc//figure"/>
-<xsl:variable name="ql.tables" select="$ql.doc//table"/>
-<xsl:variable name="ql.examples" select="$ql.doc//example"/>
+<xsl:variable name="ql.chapter.or.appendix" select="$ql.chapters | $ql.appendices"/>
+<xsl:variable name="ql.figures" select="$ql.doc//*[local-name() = 'figure']"/>
+<xsl:variable name="ql.tables" select="$ql.doc//*[local-name() = 'table']"/>
+<xsl:variable name="ql.examples" select="$ql.doc//*[local-name() = 'example']"/>
 <xsl:variable name="ql.equations" select="$ql.doc//equation"/>
 <xsl:variable name="ql.titled.procedures"
               select="$ql.doc//procedure[title|blockinfo/title|info/title]"/>
+
+<!-- The context figure, table, example, titled procedure or equation's
+     place among those after the last of $froms before it. -->
+<xsl:template name="ql.object-number">
+  <xsl:param name="froms"/>
+  <xsl:choose>
+    <xsl:when test="self::figure">
+      <xsl:call-template name="ql.number-among">
+        <xsl:with-param name="all" select="$ql.figures"/>
+        <xsl:with-param name="froms" select="$froms"/>
+      </xsl:call-template>
+    </xsl:when>
+    <xsl:when test="self::table">
+      <xsl:call-template name="ql.number-among">
+        <xsl:with-param name="all" select="$ql.tables"/>
+        <xsl:with-param name="froms" select="$froms"/>
+      </xsl:call-template>
+    </xsl:when>
+    <xsl:when test="self::example">
+      <xsl:call-template name="ql.number-among">
+        <xsl:with-param name="all" select="$ql.examples"/>
+        <xsl:with-param name="froms" select="$froms"/>
+      </xsl:call-template>
+    </xsl:when>
+    <xsl:when test="self::equation">
+      <xsl:call-template name="ql.number-among">
+        <xsl:with-param name="all" select="$ql.equations"/>
+        <xsl:with-param name="froms" select="$froms"/>
+      </xsl:call-template>
+    </xsl:when>
+    <xsl:otherwise>
+      <xsl:call-template name="ql.number-among">
+        <xsl:with-param name="all" select="$ql.titled.procedures"/>
+        <xsl:with-param name="froms" select="$froms"/>
+      </xsl:call-template>
+    </xsl:otherwise>
+  </xsl:choose>
+</xsl:template>
+
+<!-- The chapter's label, its punctuation and the number in the chapter, as
+     the stock writes them. -->
+<xsl:template name="ql.object-label-in">
+  <xsl:param name="pchap"/>
+  <xsl:apply-templates select="$pchap" mode="label.markup"/>
+  <xsl:apply-templates select="$pchap" mode="intralabel.punctuation">
+    <xsl:with-param name="object" select="."/>
+  </xsl:apply-templates>
+  <xsl:call-template name="ql.object-number">
+    <xsl:with-param name="froms" select="$ql.chapter.or.appendix"/>
+  </xsl:call-template>
+</xsl:template>
 
 <xsl:template match="figure|table|example" mode="label.markup">
   <xsl:variable name="pchap"
@@ -354,7 +407,9 @@
     <xsl:when test="$pchap/@label != ''
                     or $pchap[not(@label)][(self::chapter and $chapter.autolabel != 0)
                                           or (self::appendix and $appendix.autolabel != 0)]">
-      <xsl:apply-imports/>
+      <xsl:call-template name="ql.object-label-in">
+        <xsl:with-param name="pchap" select="$pchap"/>
+      </xsl:call-template>
     </xsl:when>
     <xsl:otherwise>
       <xsl:variable name="prefix">
@@ -364,23 +419,12 @@
       </xsl:variable>
       <xsl:choose>
         <xsl:when test="$prefix != ''">
-          <xsl:apply-imports/>
-        </xsl:when>
-        <xsl:when test="self::figure">
-          <xsl:call-template name="ql.number-among">
-            <xsl:with-param name="all" select="$ql.figures"/>
-            <xsl:with-param name="froms" select="$ql.book.or.article"/>
-          </xsl:call-template>
-        </xsl:when>
-        <xsl:when test="self::table">
-          <xsl:call-template name="ql.number-among">
-            <xsl:with-param name="all" select="$ql.tables"/>
-            <xsl:with-param name="froms" select="$ql.book.or.article"/>
+          <xsl:call-template name="ql.object-label-in">
+            <xsl:with-param name="pchap" select="$pchap"/>
           </xsl:call-template>
         </xsl:when>
         <xsl:otherwise>
-          <xsl:call-template name="ql.number-among">
-            <xsl:with-param name="all" select="$ql.examples"/>
+          <xsl:call-template name="ql.object-number">
             <xsl:with-param name="froms" select="$ql.book.or.article"/>
           </xsl:call-template>
         </xsl:otherwise>
@@ -389,26 +433,41 @@
   </xsl:choose>
 </xsl:template>
 
+<!-- An untitled procedure is not among those counted, and keeps the stock
+     template. -->
 <xsl:template match="procedure|equation" mode="label.markup">
+  <xsl:variable name="pchap"
+                select="ancestor::chapter
+                        |ancestor::appendix
+                        |ancestor::article[ancestor::book]"/>
   <xsl:variable name="in.doc">
     <xsl:call-template name="ql.in-doc"/>
   </xsl:variable>
   <xsl:choose>
     <xsl:when test="@label or $in.doc != '1'
-                    or ancestor::chapter or ancestor::appendix or ancestor::article[ancestor::book]
                     or (self::procedure and $formal.procedures = 0)
                     or (self::procedure and not(title|blockinfo/title|info/title))">
       <xsl:apply-imports/>
     </xsl:when>
-    <xsl:when test="self::procedure">
-      <xsl:call-template name="ql.number-among">
-        <xsl:with-param name="all" select="$ql.titled.procedures"/>
-        <xsl:with-param name="froms" select="$ql.book.or.article"/>
-      </xsl:call-template>
+    <xsl:when test="count($pchap) &gt; 0">
+      <xsl:variable name="prefix">
+        <xsl:apply-templates select="$pchap" mode="label.markup"/>
+      </xsl:variable>
+      <xsl:choose>
+        <xsl:when test="$prefix != ''">
+          <xsl:call-template name="ql.object-label-in">
+            <xsl:with-param name="pchap" select="$pchap"/>
+          </xsl:call-template>
+        </xsl:when>
+        <xsl:otherwise>
+          <xsl:call-template name="ql.object-number">
+            <xsl:with-param name="froms" select="$ql.chapter.or.appendix"/>
+          </xsl:call-template>
+        </xsl:otherwise>
+      </xsl:choose>
     </xsl:when>
     <xsl:otherwise>
-      <xsl:call-template name="ql.number-among">
-        <xsl:with-param name="all" select="$ql.equations"/>
+      <xsl:call-template name="ql.object-number">
         <xsl:with-param name="froms" select="$ql.book.or.article"/>
       </xsl:call-template>
     </xsl:otherwise>
@@ -470,28 +529,27 @@
      which is cheap; a footnote inside a footnote is left to the stock
      template too.
 
-     Finding a footnote's place among all footnotes of a big book costs too
-     much for every footnote, so the count is split at the nearest
-     enclosing component (chapter, appendix, ..., or a top-level section of
-     an article): the footnotes before it, from a table made once per run,
-     plus those before the footnote inside it. -->
+     Counting all footnotes before a footnote costs too much for each one in
+     a big book, so the count starts at the nearest section or component
+     that starts before it: the counts before that element come from a table
+     made once per run, and xsl:number counts the rest, walking back no
+     further than that element. -->
 
 <xsl:variable name="ql.footnotes" select="$ql.doc//footnote"/>
-<xsl:variable name="ql.plain.footnotes" select="$ql.footnotes[not(@label)]"/>
-<xsl:variable name="ql.table.footnotes"
-              select="$ql.footnotes[ancestor::table or ancestor::informaltable]"/>
 
-<!-- The elements a footnote's count is split at.  Any ancestor of the
-     footnote would do; these are few, and keep small what is counted per
-     footnote. -->
+<!-- The elements a count may start from, as a list and as a pattern: the
+     two must name the same elements. -->
 <xsl:variable name="ql.footnote.groups"
-              select="$ql.chapters | $ql.appendices | $ql.prefaces | $ql.articles
-                      | $ql.refentries | $ql.glossaries | $ql.bibliographies | $ql.indexes
-                      | $ql.colophons | $ql.doc//partintro
-                      | $ql.articles/sect1 | $ql.articles/section"/>
+              select="$ql.doc//*[self::chapter or self::appendix or self::preface or self::article
+                                 or self::partintro or self::refentry or self::glossary
+                                 or self::bibliography or self::index or self::colophon
+                                 or self::sect1 or self::sect2 or self::sect3 or self::sect4 or self::sect5
+                                 or self::section or self::simplesect or self::refsect1 or self::refsect2
+                                 or self::refsect3 or self::refsection]"/>
 
-<!-- For every group in document order, nine digits each: the unlabelled
-     footnotes before it, and the footnotes in tables before it. -->
+<!-- For every group in document order, eighteen digits: the unlabelled
+     footnotes before it, and the footnotes in tables before it.  In blocks
+     of 64 groups, so that finding a group's digits reads a short string. -->
 <xsl:variable name="ql.footnote.bases.rtf">
   <xsl:call-template name="ql.footnote-bases">
     <xsl:with-param name="nodes" select="$ql.footnote.groups | $ql.footnotes"/>
@@ -499,7 +557,13 @@
     <xsl:with-param name="intable" select="0"/>
   </xsl:call-template>
 </xsl:variable>
-<xsl:variable name="ql.footnote.bases" select="string($ql.footnote.bases.rtf)"/>
+<xsl:variable name="ql.footnote.blocks.rtf">
+  <xsl:variable name="bases" select="string($ql.footnote.bases.rtf)"/>
+  <xsl:for-each select="$ql.footnote.groups[position() mod 64 = 1]">
+    <b><xsl:value-of select="substring($bases, (position() - 1) * 1152 + 1, 1152)"/></b>
+  </xsl:for-each>
+</xsl:variable>
+<xsl:variable name="ql.footnote.blocks" select="exsl:node-set($ql.footnote.blocks.rtf)/b"/>
 
 <!-- Running counts over groups and footnotes in document order, made by
      halving the list, so that the recursion stays shallow on any book. -->
@@ -551,25 +615,43 @@
       <xsl:apply-imports/>
     </xsl:when>
     <xsl:otherwise>
+      <!-- Both xsl:number walks stop at this element. -->
       <xsl:variable name="group"
-                    select="ancestor::*[self::chapter or self::appendix or self::preface or self::article
-                                        or self::refentry or self::glossary or self::bibliography
-                                        or self::index or self::colophon or self::partintro
-                                        or self::sect1[parent::article] or self::section[parent::article]][1]"/>
+                    select="(ancestor::*[self::chapter or self::appendix or self::preface or self::article
+                                         or self::partintro or self::refentry or self::glossary
+                                         or self::bibliography or self::index or self::colophon
+                                         or self::sect1 or self::sect2 or self::sect3 or self::sect4 or self::sect5
+                                         or self::section or self::simplesect or self::refsect1 or self::refsect2
+                                         or self::refsect3 or self::refsection][1]
+                            | preceding::*[self::chapter or self::appendix or self::preface or self::article
+                                           or self::partintro or self::refentry or self::glossary
+                                           or self::bibliography or self::index or self::colophon
+                                           or self::sect1 or self::sect2 or self::sect3 or self::sect4 or self::sect5
+                                           or self::section or self::simplesect or self::refsect1 or self::refsect2
+                                           or self::refsect3 or self::refsection][1])[last()]"/>
+      <!-- This footnote and the unlabelled ones before it, back to the group. -->
+      <xsl:variable name="plain">
+        <xsl:number level="any" count="footnote[not(@label)]"
+                    from="chapter|appendix|preface|article|partintro|refentry|glossary|bibliography|index
+                          |colophon|sect1|sect2|sect3|sect4|sect5|section|simplesect|refsect1|refsect2
+                          |refsect3|refsection"/>
+      </xsl:variable>
+      <xsl:variable name="intable">
+        <xsl:number level="any" count="footnote[ancestor::table or ancestor::informaltable]"
+                    from="chapter|appendix|preface|article|partintro|refentry|glossary|bibliography|index
+                          |colophon|sect1|sect2|sect3|sect4|sect5|section|simplesect|refsect1|refsect2
+                          |refsect3|refsection"/>
+      </xsl:variable>
       <xsl:variable name="fnum">
         <xsl:choose>
           <xsl:when test="$group">
-            <xsl:variable name="at"
-                          select="count(set:leading($ql.footnote.groups, $group)) * 18"/>
-            <xsl:variable name="before" select="set:leading($group//footnote, .)"/>
-            <xsl:value-of select="substring($ql.footnote.bases, $at + 1, 9)
-                                  + count($before[not(@label)])
-                                  - substring($ql.footnote.bases, $at + 10, 9)
-                                  - count($before[ancestor::table or ancestor::informaltable]) + 1"/>
+            <xsl:variable name="at" select="count(set:leading($ql.footnote.groups, $group))"/>
+            <xsl:variable name="digits"
+                          select="substring($ql.footnote.blocks[floor($at div 64) + 1], ($at mod 64) * 18 + 1, 18)"/>
+            <xsl:value-of select="substring($digits, 1, 9) + $plain - substring($digits, 10, 9) - $intable"/>
           </xsl:when>
           <xsl:otherwise>
-            <xsl:value-of select="count(set:leading($ql.plain.footnotes | ., .))
-                                  - count(set:leading($ql.table.footnotes | ., .)) + 1"/>
+            <xsl:value-of select="$plain - $intable"/>
           </xsl:otherwise>
         </xsl:choose>
       </xsl:variable>
@@ -583,6 +665,107 @@
       </xsl:choose>
     </xsl:otherwise>
   </xsl:choose>
+</xsl:template>
+
+<!-- ==================================================================== -->
+<!-- The footnotes at the foot of a page.  The stock templates take the
+     chunk's footnotes one per call, each call passing on a copy of the
+     rest of them: a chapter with a thousand footnotes in its sections goes
+     deeper than libxslt lets templates nest, and the run fails.  They also
+     compare the chunk with every ancestor of every footnote as strings,
+     which builds the text of the whole chunk each time.  Here the
+     footnotes are taken in one loop, in the same order, and the ancestors
+     are compared as href.target compares them. -->
+
+<xsl:template name="in.other.chunk">
+  <xsl:param name="chunk" select="."/>
+  <xsl:param name="node" select="."/>
+  <xsl:variable name="same">
+    <xsl:choose>
+      <xsl:when test="count($node) = 1">
+        <xsl:for-each select="$node">
+          <xsl:call-template name="ql.same-string">
+            <xsl:with-param name="nodes" select="$chunk"/>
+          </xsl:call-template>
+        </xsl:for-each>
+      </xsl:when>
+      <xsl:when test="$chunk = $node">1</xsl:when>
+    </xsl:choose>
+  </xsl:variable>
+  <xsl:choose>
+    <xsl:when test="$same = '1'">0</xsl:when>
+    <xsl:otherwise>
+      <xsl:variable name="is.chunk">
+        <xsl:call-template name="chunk">
+          <xsl:with-param name="node" select="$node"/>
+        </xsl:call-template>
+      </xsl:variable>
+      <xsl:choose>
+        <xsl:when test="$is.chunk = 1">1</xsl:when>
+        <xsl:when test="count($node) = 0">0</xsl:when>
+        <xsl:otherwise>
+          <xsl:call-template name="in.other.chunk">
+            <xsl:with-param name="chunk" select="$chunk"/>
+            <xsl:with-param name="node" select="$node/parent::*"/>
+          </xsl:call-template>
+        </xsl:otherwise>
+      </xsl:choose>
+    </xsl:otherwise>
+  </xsl:choose>
+</xsl:template>
+
+<!-- One character for each of $footnotes that the page of $node shows at
+     its foot: not in another chunk, not in a table (a table shows its own
+     footnotes). -->
+<xsl:template name="ql.footnotes-at-foot">
+  <xsl:param name="node"/>
+  <xsl:param name="footnotes"/>
+  <xsl:for-each select="$footnotes">
+    <xsl:variable name="in.other.chunk">
+      <xsl:call-template name="in.other.chunk">
+        <xsl:with-param name="chunk" select="$node"/>
+        <xsl:with-param name="node" select="."/>
+      </xsl:call-template>
+    </xsl:variable>
+    <xsl:if test="not($in.other.chunk != 0) and not(ancestor::table | ancestor::informaltable)">x</xsl:if>
+  </xsl:for-each>
+</xsl:template>
+
+<xsl:template name="count.footnotes.in.this.chunk">
+  <xsl:param name="node" select="."/>
+  <xsl:param name="footnotes" select="$node//footnote"/>
+  <xsl:param name="count" select="0"/>
+  <xsl:variable name="shown">
+    <xsl:call-template name="ql.footnotes-at-foot">
+      <xsl:with-param name="node" select="$node"/>
+      <xsl:with-param name="footnotes" select="$footnotes"/>
+    </xsl:call-template>
+  </xsl:variable>
+  <xsl:choose>
+    <!-- The count as given, as the stock passes it on unchanged. -->
+    <xsl:when test="string-length($shown) = 0">
+      <xsl:value-of select="$count"/>
+    </xsl:when>
+    <xsl:otherwise>
+      <xsl:value-of select="$count + string-length($shown)"/>
+    </xsl:otherwise>
+  </xsl:choose>
+</xsl:template>
+
+<xsl:template name="process.footnotes.in.this.chunk">
+  <xsl:param name="node" select="."/>
+  <xsl:param name="footnotes" select="$node//footnote"/>
+  <xsl:for-each select="$footnotes">
+    <xsl:variable name="in.other.chunk">
+      <xsl:call-template name="in.other.chunk">
+        <xsl:with-param name="chunk" select="$node"/>
+        <xsl:with-param name="node" select="."/>
+      </xsl:call-template>
+    </xsl:variable>
+    <xsl:if test="not($in.other.chunk != 0) and not(ancestor::table | ancestor::informaltable)">
+      <xsl:apply-templates select="." mode="process.footnote.mode"/>
+    </xsl:if>
+  </xsl:for-each>
 </xsl:template>
 
 <!-- ==================================================================== -->

@@ -224,12 +224,16 @@ class Book:
             self.blocks(4, 10)
         self.w("</sect%d>\n" % level)
 
-    def chapter_(self, target):
+    def chapter_open(self):
         self.chapter += 1
         cid = "ch%d" % self.chapter
         self.w("<chapter id=\"%s\">\n<title>%s</title>\n" % (cid, self.words(2, 5).title()))
         self.ids.append(cid)
         self.blocks(1, 3)
+        return cid
+
+    def chapter_(self, target):
+        cid = self.chapter_open()
         for i in range(1, self.rnd.randint(*self.sections_per_chapter) + 1):
             self.section(1, "%s-%d" % (cid, i))
             if self.size >= target:
@@ -421,7 +425,27 @@ class PartsBook(Book):
         return "".join(self.out)
 
 
-SHAPES = {"chapters": Book, "parts": PartsBook}
+class LongChaptersBook(Book):
+    """Four chapters that grow with the book, so that what is counted or
+    gathered within a chapter grows too."""
+
+    chapters = 4
+
+    def build(self, target, title):
+        self.front(title, "")
+        for k in range(1, self.chapters + 1):
+            share = (target - 2000) * k // self.chapters
+            cid = self.chapter_open()
+            i = 0
+            while self.size < share or i == 0:
+                i += 1
+                self.section(1, "%s-%d" % (cid, i))
+            self.w("</chapter>\n")
+        self.w("<index id=\"book-index\"/>\n</book>\n")
+        return "".join(self.out)
+
+
+SHAPES = {"chapters": Book, "parts": PartsBook, "long-chapters": LongChaptersBook}
 
 
 def as_docbook5(text):
@@ -452,7 +476,8 @@ def main():
     ap.add_argument("--seed", type=int, default=1, help="seed of the generator")
     ap.add_argument("--title", default="Synthetic Manual", help="title of the book")
     ap.add_argument("--shape", choices=sorted(SHAPES), default="chapters",
-                    help="chapters of sect1 and sect2 (default), or parts with the back matter of real books")
+                    help="chapters of sect1 and sect2 (default), parts with the back matter of real books, "
+                         "or four chapters that grow with the book")
     ap.add_argument("--docbook5", action="store_true", help="write the book in DocBook 5 instead of 4.5")
     ap.add_argument("-o", "--output", help="file to write (default: standard output)")
     args = ap.parse_args()

@@ -168,9 +168,15 @@ void StylesheetSamenessTest::sameChunks_data()
     QTest::newRow("bench book of parts in DocBook 5, 512 KB")
         << QStringLiteral("parts-512K.xml")
         << QStringList{shape, QStringLiteral("parts"), size, QStringLiteral("512K"), QStringLiteral("--docbook5")};
+    // Chapters that grow with the book: what is numbered or gathered per
+    // chapter is counted over long chapters.
+    QTest::newRow("bench book of four long chapters, 512 KB")
+        << QStringLiteral("long-chapters-512K.docbook")
+        << QStringList{shape, QStringLiteral("long-chapters"), size, QStringLiteral("512K")};
     QTest::newRow("bundled manual") << QStringLiteral(MANUAL_PATH) << QStringList();
     QTest::newRow("set of two books with indexes")
         << QStringLiteral(SAMENESS_DATA "/set-of-books.docbook") << QStringList();
+    QTest::newRow("footnotes and formal objects") << QStringLiteral(SAMENESS_DATA "/numbering.docbook") << QStringList();
     QTest::newRow("chunks in directories") << QStringLiteral(SAMENESS_DATA "/directories.docbook") << QStringList();
 }
 

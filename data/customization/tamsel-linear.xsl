@@ -7,6 +7,8 @@
 <!ENTITY primary   'normalize-space(concat(primary/@sortas, " ", primary))'>
 <!ENTITY section '(ancestor-or-self::set|ancestor-or-self::book|ancestor-or-self::part|ancestor-or-self::reference|ancestor-or-self::partintro|ancestor-or-self::chapter|ancestor-or-self::appendix|ancestor-or-self::preface|ancestor-or-self::article|ancestor-or-self::section|ancestor-or-self::sect1|ancestor-or-self::sect2|ancestor-or-self::sect3|ancestor-or-self::sect4|ancestor-or-self::sect5|ancestor-or-self::refentry|ancestor-or-self::refsect1|ancestor-or-self::refsect2|ancestor-or-self::refsect3|ancestor-or-self::simplesect|ancestor-or-self::bibliography|ancestor-or-self::glossary|ancestor-or-self::index|ancestor-or-self::webpage|ancestor-or-self::topic)[last()]'>
 <!ENTITY scope 'count(ancestor::node()|$scope) = count(ancestor::node()) and ($role = @role or $type = @type or (string-length($role) = 0 and string-length($type) = 0))'>
+<!-- The info elements whose keywords a page's head shows. -->
+<!ENTITY infos 'self::chapterinfo or self::appendixinfo or self::prefaceinfo or self::bookinfo or self::setinfo or self::articleinfo or self::artheader or self::sect1info or self::sect2info or self::sect3info or self::sect4info or self::sect5info or self::sectioninfo or self::refsect1info or self::refsect2info or self::refsect3info or self::bibliographyinfo or self::glossaryinfo or self::indexinfo or self::refentryinfo or self::partinfo or self::referenceinfo or self::docinfo or self::info'>
 <!-- A chunk candidate below a dbhtml stop-chunking instruction is none. -->
 <!ENTITY chunking 'not(ancestor::*/processing-instruction(&apos;dbhtml&apos;)[normalize-space(.) =&apos;stop-chunking&apos;])'>
 ]>
@@ -1096,20 +1098,20 @@
      element's info children, chosen in one pass.  libxml2 evaluates such a
      plain path by scanning the children and grandchildren of the element,
      and the template climbs to the root for every page, so every page paid
-     for the top two levels of the whole book twenty-four times.  The nodes
-     and their order are the same. -->
+     for the top two levels of the whole book twenty-four times, and a
+     chapter's pages for all the chapter's sections.  In the rendered
+     document the info elements that hold keywords are gathered once, and
+     an element's own are found among those.  The nodes and their order are
+     the same. -->
+
+<xsl:variable name="ql.keyword.infos"
+              select="$ql.doc//keywordset/parent::*[&infos;]"/>
 
 <xsl:template match="*" mode="head.keywords.content">
+  <xsl:variable name="ql.here" select="count(/ | $ql.doc) = 1"/>
   <xsl:variable name="info"
-                select="*[self::chapterinfo or self::appendixinfo or self::prefaceinfo
-                          or self::bookinfo or self::setinfo or self::articleinfo
-                          or self::artheader or self::sect1info or self::sect2info
-                          or self::sect3info or self::sect4info or self::sect5info
-                          or self::sectioninfo or self::refsect1info or self::refsect2info
-                          or self::refsect3info or self::bibliographyinfo
-                          or self::glossaryinfo or self::indexinfo or self::refentryinfo
-                          or self::partinfo or self::referenceinfo or self::docinfo
-                          or self::info]"/>
+                select="$ql.keyword.infos[$ql.here][count(parent::* | current()) = 1]
+                        | (.)[not($ql.here)]/*[&infos;]"/>
   <xsl:if test="$info">
     <xsl:apply-templates select="$info[self::chapterinfo]/keywordset" mode="html.header"/>
     <xsl:apply-templates select="$info[self::appendixinfo]/keywordset" mode="html.header"/>

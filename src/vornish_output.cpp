@@ -15,7 +15,10 @@
 
 #include <unistd.h>
 
+#include <cstddef>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -132,8 +135,44 @@ bool namesDirectory(const QString &name)
     return last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..");
 }
 
+// A page written to its temporary file, not yet synced nor in place.
+struct PendingPage {
+    std::unique_ptr<QSaveFile> file;
+    QString name;
+};
+
+// Syncing every page as soon as it is written costs a journal commit of
+// the file system per page. Written in batches and then synced, the first
+// sync of a batch commits them all and the others find nothing left to do.
+// A batch keeps few enough files open to stay far below the usual limit.
+constexpr std::size_t pagesPerBatch = 64;
+
+bool commitPages(std::vector<PendingPage> &pending)
+{
+    bool allWritten = true;
+    for (PendingPage &page : pending) {
+        if (!page.file->commit())
+            allWritten = reportUnwritten(page.name);
+    }
+    pending.clear();
+    return allWritten;
+}
+
+// As replaceFile, but the commit is left to commitPages.
+bool startReplacing(const QString &path, const QString &name, const QByteArray &data,
+                    std::vector<PendingPage> &pending)
+{
+    auto file = std::make_unique<QSaveFile>(path);
+    file->setDirectWriteFallback(true);
+    // Unbuffered: a page waiting for its batch holds no copy of its bytes.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file->write(data) != data.size())
+        return reportUnwritten(name);
+    pending.push_back(PendingPage{std::move(file), name});
+    return pending.size() < pagesPerBatch || commitPages(pending);
+}
+
 bool writeChunk(const QString &name, QString filedata, const QString &baseDir, const QString &realBase,
-                bool replaceCharset)
+                bool replaceCharset, std::vector<PendingPage> &pending)
 {
     const QString path = QDir::cleanPath(baseDir + QLatin1Char('/') + name);
     if (leadsOutside(name, path, baseDir, realBase)) {
@@ -146,7 +185,10 @@ bool writeChunk(const QString &name, QString filedata, const QString &baseDir, c
 
     if (replaceCharset)
         replaceCharsetHeader(filedata);
-    return writeFile(path, name, fromUnicode(filedata));
+    const QByteArray data = fromUnicode(filedata);
+    if (!canReplaceAtomically(path))
+        return writeInPlace(path, data) || reportUnwritten(name);
+    return startReplacing(path, name, data, pending);
 }
 
 // Every marker, nested ones included, gives its own file, in the order the
@@ -156,11 +198,12 @@ bool writeChunks(const QString &output, bool replaceCharset)
     const QString baseDir = QDir::currentPath();
     const QString realBase = QDir(baseDir).canonicalPath();
     bool allWritten = true;
+    std::vector<PendingPage> pending;
     forEachChunk(output, [&](int, const QString &name, const QString &content) {
-        if (!writeChunk(name, content, baseDir, realBase, replaceCharset))
+        if (!writeChunk(name, content, baseDir, realBase, replaceCharset, pending))
             allWritten = false;
     });
-    return allWritten;
+    return commitPages(pending) && allWritten;
 }
 
 }

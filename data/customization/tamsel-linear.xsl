@@ -532,22 +532,23 @@
      template too.
 
      Counting all footnotes before a footnote costs too much for each one in
-     a big book, so the count starts at the nearest section or component
-     that starts before it: the counts before that element come from a table
-     made once per run, and xsl:number counts the rest, walking back no
-     further than that element. -->
+     a big book, so the count is split at the nearest enclosing component
+     or top-level section: the footnotes before it, from a table made once
+     per run, plus those before the footnote inside it. -->
 
 <xsl:variable name="ql.footnotes" select="$ql.doc//footnote"/>
+<xsl:variable name="ql.plain.footnotes" select="$ql.footnotes[not(@label)]"/>
+<xsl:variable name="ql.table.footnotes"
+              select="$ql.footnotes[ancestor::table or ancestor::informaltable]"/>
 
-<!-- The elements a count may start from, as a list and as a pattern: the
-     two must name the same elements. -->
+<!-- The elements a footnote's count is split at.  Any ancestor of the
+     footnote would do; components and their top-level sections keep both
+     the list and what is counted per footnote short. -->
 <xsl:variable name="ql.footnote.groups"
               select="$ql.doc//*[self::chapter or self::appendix or self::preface or self::article
                                  or self::partintro or self::refentry or self::glossary
                                  or self::bibliography or self::index or self::colophon
-                                 or self::sect1 or self::sect2 or self::sect3 or self::sect4 or self::sect5
-                                 or self::section or self::simplesect or self::refsect1 or self::refsect2
-                                 or self::refsect3 or self::refsection]"/>
+                                 or self::sect1 or self::section[not(parent::section)] or self::refsect1]"/>
 
 <!-- For every group in document order, eighteen digits: the unlabelled
      footnotes before it, and the footnotes in tables before it.  In blocks
@@ -617,43 +618,26 @@
       <xsl:apply-imports/>
     </xsl:when>
     <xsl:otherwise>
-      <!-- Both xsl:number walks stop at this element. -->
       <xsl:variable name="group"
-                    select="(ancestor::*[self::chapter or self::appendix or self::preface or self::article
-                                         or self::partintro or self::refentry or self::glossary
-                                         or self::bibliography or self::index or self::colophon
-                                         or self::sect1 or self::sect2 or self::sect3 or self::sect4 or self::sect5
-                                         or self::section or self::simplesect or self::refsect1 or self::refsect2
-                                         or self::refsect3 or self::refsection][1]
-                            | preceding::*[self::chapter or self::appendix or self::preface or self::article
-                                           or self::partintro or self::refentry or self::glossary
-                                           or self::bibliography or self::index or self::colophon
-                                           or self::sect1 or self::sect2 or self::sect3 or self::sect4 or self::sect5
-                                           or self::section or self::simplesect or self::refsect1 or self::refsect2
-                                           or self::refsect3 or self::refsection][1])[last()]"/>
-      <!-- This footnote and the unlabelled ones before it, back to the group. -->
-      <xsl:variable name="plain">
-        <xsl:number level="any" count="footnote[not(@label)]"
-                    from="chapter|appendix|preface|article|partintro|refentry|glossary|bibliography|index
-                          |colophon|sect1|sect2|sect3|sect4|sect5|section|simplesect|refsect1|refsect2
-                          |refsect3|refsection"/>
-      </xsl:variable>
-      <xsl:variable name="intable">
-        <xsl:number level="any" count="footnote[ancestor::table or ancestor::informaltable]"
-                    from="chapter|appendix|preface|article|partintro|refentry|glossary|bibliography|index
-                          |colophon|sect1|sect2|sect3|sect4|sect5|section|simplesect|refsect1|refsect2
-                          |refsect3|refsection"/>
-      </xsl:variable>
+                    select="ancestor::*[self::chapter or self::appendix or self::preface or self::article
+                                        or self::partintro or self::refentry or self::glossary
+                                        or self::bibliography or self::index or self::colophon
+                                        or self::sect1 or self::section[not(parent::section)]
+                                        or self::refsect1][1]"/>
       <xsl:variable name="fnum">
         <xsl:choose>
           <xsl:when test="$group">
             <xsl:variable name="at" select="count(set:leading($ql.footnote.groups, $group))"/>
             <xsl:variable name="digits"
                           select="substring($ql.footnote.blocks[floor($at div 64) + 1], ($at mod 64) * 18 + 1, 18)"/>
-            <xsl:value-of select="substring($digits, 1, 9) + $plain - substring($digits, 10, 9) - $intable"/>
+            <xsl:variable name="before" select="set:leading($group//footnote, .)"/>
+            <xsl:value-of select="substring($digits, 1, 9) + count($before[not(@label)])
+                                  - substring($digits, 10, 9)
+                                  - count($before[ancestor::table or ancestor::informaltable]) + 1"/>
           </xsl:when>
           <xsl:otherwise>
-            <xsl:value-of select="$plain - $intable"/>
+            <xsl:value-of select="count(set:leading($ql.plain.footnotes | ., .))
+                                  - count(set:leading($ql.table.footnotes | ., .)) + 1"/>
           </xsl:otherwise>
         </xsl:choose>
       </xsl:variable>
@@ -674,47 +658,7 @@
      chunk's footnotes one per call, each call passing on a copy of the
      rest of them: a chapter with a thousand footnotes in its sections goes
      deeper than libxslt lets templates nest, and the run fails.  They also
-     compare the chunk with every ancestor of every footnote as strings,
-     which builds the text of the whole chunk each time.  Here the
-     footnotes are taken in one loop, in the same order, and the ancestors
-     are compared as href.target compares them. -->
-
-<xsl:template name="in.other.chunk">
-  <xsl:param name="chunk" select="."/>
-  <xsl:param name="node" select="."/>
-  <xsl:variable name="same">
-    <xsl:choose>
-      <xsl:when test="count($node) = 1">
-        <xsl:for-each select="$node">
-          <xsl:call-template name="ql.same-string">
-            <xsl:with-param name="nodes" select="$chunk"/>
-          </xsl:call-template>
-        </xsl:for-each>
-      </xsl:when>
-      <xsl:when test="$chunk = $node">1</xsl:when>
-    </xsl:choose>
-  </xsl:variable>
-  <xsl:choose>
-    <xsl:when test="$same = '1'">0</xsl:when>
-    <xsl:otherwise>
-      <xsl:variable name="is.chunk">
-        <xsl:call-template name="chunk">
-          <xsl:with-param name="node" select="$node"/>
-        </xsl:call-template>
-      </xsl:variable>
-      <xsl:choose>
-        <xsl:when test="$is.chunk = 1">1</xsl:when>
-        <xsl:when test="count($node) = 0">0</xsl:when>
-        <xsl:otherwise>
-          <xsl:call-template name="in.other.chunk">
-            <xsl:with-param name="chunk" select="$chunk"/>
-            <xsl:with-param name="node" select="$node/parent::*"/>
-          </xsl:call-template>
-        </xsl:otherwise>
-      </xsl:choose>
-    </xsl:otherwise>
-  </xsl:choose>
-</xsl:template>
+     Here the footnotes are taken in one loop, in the same order. -->
 
 <!-- One character for each of $footnotes that the page of $node shows at
      its foot: not in another chunk, not in a table (a table shows its own

@@ -7,6 +7,8 @@
 <!ENTITY primary   'normalize-space(concat(primary/@sortas, " ", primary))'>
 <!ENTITY section '(ancestor-or-self::set|ancestor-or-self::book|ancestor-or-self::part|ancestor-or-self::reference|ancestor-or-self::partintro|ancestor-or-self::chapter|ancestor-or-self::appendix|ancestor-or-self::preface|ancestor-or-self::article|ancestor-or-self::section|ancestor-or-self::sect1|ancestor-or-self::sect2|ancestor-or-self::sect3|ancestor-or-self::sect4|ancestor-or-self::sect5|ancestor-or-self::refentry|ancestor-or-self::refsect1|ancestor-or-self::refsect2|ancestor-or-self::refsect3|ancestor-or-self::simplesect|ancestor-or-self::bibliography|ancestor-or-self::glossary|ancestor-or-self::index|ancestor-or-self::webpage|ancestor-or-self::topic)[last()]'>
 <!ENTITY scope 'count(ancestor::node()|$scope) = count(ancestor::node()) and ($role = @role or $type = @type or (string-length($role) = 0 and string-length($type) = 0))'>
+<!-- The elements a footnote's count is split at. -->
+<!ENTITY footnote.group 'self::chapter or self::appendix or self::preface or self::article or self::partintro or self::refentry or self::glossary or self::bibliography or self::index or self::colophon or self::sect1 or self::section[not(parent::section)] or self::refsect1'>
 <!-- The info elements whose keywords a page's head shows. -->
 <!ENTITY infos 'self::chapterinfo or self::appendixinfo or self::prefaceinfo or self::bookinfo or self::setinfo or self::articleinfo or self::artheader or self::sect1info or self::sect2info or self::sect3info or self::sect4info or self::sect5info or self::sectioninfo or self::refsect1info or self::refsect2info or self::refsect3info or self::bibliographyinfo or self::glossaryinfo or self::indexinfo or self::refentryinfo or self::partinfo or self::referenceinfo or self::docinfo or self::info'>
 <!-- A chunk candidate below a dbhtml stop-chunking instruction is none. -->
@@ -545,10 +547,7 @@
      footnote would do; components and their top-level sections keep both
      the list and what is counted per footnote short. -->
 <xsl:variable name="ql.footnote.groups"
-              select="$ql.doc//*[self::chapter or self::appendix or self::preface or self::article
-                                 or self::partintro or self::refentry or self::glossary
-                                 or self::bibliography or self::index or self::colophon
-                                 or self::sect1 or self::section[not(parent::section)] or self::refsect1]"/>
+              select="$ql.doc//*[&footnote.group;]"/>
 
 <!-- For every group in document order, eighteen digits: the unlabelled
      footnotes before it, and the footnotes in tables before it.  In blocks
@@ -619,11 +618,7 @@
     </xsl:when>
     <xsl:otherwise>
       <xsl:variable name="group"
-                    select="ancestor::*[self::chapter or self::appendix or self::preface or self::article
-                                        or self::partintro or self::refentry or self::glossary
-                                        or self::bibliography or self::index or self::colophon
-                                        or self::sect1 or self::section[not(parent::section)]
-                                        or self::refsect1][1]"/>
+                    select="ancestor::*[&footnote.group;][1]"/>
       <xsl:variable name="fnum">
         <xsl:choose>
           <xsl:when test="$group">
@@ -657,15 +652,16 @@
 <!-- The footnotes at the foot of a page.  The stock templates take the
      chunk's footnotes one per call, each call passing on a copy of the
      rest of them: a chapter with a thousand footnotes in its sections goes
-     deeper than libxslt lets templates nest, and the run fails.  They also
-     Here the footnotes are taken in one loop, in the same order. -->
+     deeper than libxslt lets templates nest, and the run fails.  Here the
+     footnotes are taken in one loop, in the same order. -->
 
-<!-- One character for each of $footnotes that the page of $node shows at
-     its foot: not in another chunk, not in a table (a table shows its own
-     footnotes). -->
+<!-- The footnotes of $footnotes that the page of $node shows at its foot
+     (not in another chunk, not in a table, which shows its own), rendered
+     there or, when counting, one character for each. -->
 <xsl:template name="ql.footnotes-at-foot">
   <xsl:param name="node"/>
   <xsl:param name="footnotes"/>
+  <xsl:param name="counting" select="false()"/>
   <xsl:for-each select="$footnotes">
     <xsl:variable name="in.other.chunk">
       <xsl:call-template name="in.other.chunk">
@@ -673,7 +669,14 @@
         <xsl:with-param name="node" select="."/>
       </xsl:call-template>
     </xsl:variable>
-    <xsl:if test="not($in.other.chunk != 0) and not(ancestor::table | ancestor::informaltable)">x</xsl:if>
+    <xsl:if test="not($in.other.chunk != 0) and not(ancestor::table | ancestor::informaltable)">
+      <xsl:choose>
+        <xsl:when test="$counting">x</xsl:when>
+        <xsl:otherwise>
+          <xsl:apply-templates select="." mode="process.footnote.mode"/>
+        </xsl:otherwise>
+      </xsl:choose>
+    </xsl:if>
   </xsl:for-each>
 </xsl:template>
 
@@ -685,6 +688,7 @@
     <xsl:call-template name="ql.footnotes-at-foot">
       <xsl:with-param name="node" select="$node"/>
       <xsl:with-param name="footnotes" select="$footnotes"/>
+      <xsl:with-param name="counting" select="true()"/>
     </xsl:call-template>
   </xsl:variable>
   <xsl:choose>
@@ -701,17 +705,10 @@
 <xsl:template name="process.footnotes.in.this.chunk">
   <xsl:param name="node" select="."/>
   <xsl:param name="footnotes" select="$node//footnote"/>
-  <xsl:for-each select="$footnotes">
-    <xsl:variable name="in.other.chunk">
-      <xsl:call-template name="in.other.chunk">
-        <xsl:with-param name="chunk" select="$node"/>
-        <xsl:with-param name="node" select="."/>
-      </xsl:call-template>
-    </xsl:variable>
-    <xsl:if test="not($in.other.chunk != 0) and not(ancestor::table | ancestor::informaltable)">
-      <xsl:apply-templates select="." mode="process.footnote.mode"/>
-    </xsl:if>
-  </xsl:for-each>
+  <xsl:call-template name="ql.footnotes-at-foot">
+    <xsl:with-param name="node" select="$node"/>
+    <xsl:with-param name="footnotes" select="$footnotes"/>
+  </xsl:call-template>
 </xsl:template>
 
 <!-- ==================================================================== -->

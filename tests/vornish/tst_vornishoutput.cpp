@@ -188,6 +188,20 @@ void VornishOutputTest::writeFailures_data()
     QTest::newRow("chunk directory blocked by a file")
         << subdir << QStringList() << false << QStringLiteral("file:guide") << QStringLiteral("guide/part/page.html")
         << QStringList{QStringLiteral("flat.html"), QStringLiteral("index.html")};
+    // More pages than one batch of syncs, the blocked one in the second:
+    // the others of its batch and of the first still reach the disk.
+    QString manyPages = QStringLiteral("<doc>");
+    QStringList allButBlocked;
+    for (int i = 1; i <= 70; ++i) {
+        const QString name = QStringLiteral("p%1.html").arg(i, 2, 10, QLatin1Char('0'));
+        manyPages += QStringLiteral("<chunk name=\"%1\">%2</chunk>").arg(name).arg(i);
+        if (i != 66)
+            allButBlocked << name;
+    }
+    manyPages += QStringLiteral("</doc>");
+    QTest::newRow("chunk blocked in the second batch of pages")
+        << manyPages << QStringList() << false << QStringLiteral("dir:p66.html") << QStringLiteral("p66.html")
+        << allButBlocked;
     // Names that can only be opened as a directory: cleaned, they would
     // write a page of another name, or the output directory itself.
     for (const char *name : {"", ".", "guide/part/..", "guide/", "guide/."}) {

@@ -49,15 +49,25 @@ bool canReplaceAtomically(const QString &path)
 }
 
 // The bytes go to a temporary file beside the target, which takes its place
-// only when complete: a run that fails while writing leaves the earlier
-// file as it was. The earlier file's permissions carry over.
-bool replaceFile(const QString &path, const QByteArray &data)
+// only when committed complete: a run that fails while writing leaves the
+// earlier file as it was. The earlier file's permissions carry over. Null
+// if the bytes could not be written.
+std::unique_ptr<QSaveFile> writeReplacement(const QString &path, const QByteArray &data)
 {
-    QSaveFile file(path);
+    auto file = std::make_unique<QSaveFile>(path);
     // In a directory we may not create files in, a writable target can
     // still be written, only not atomically.
-    file.setDirectWriteFallback(true);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    file->setDirectWriteFallback(true);
+    // Unbuffered: a file waiting for its commit holds no copy of its bytes.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file->write(data) != data.size())
+        return nullptr;
+    return file;
+}
+
+bool replaceFile(const QString &path, const QByteArray &data)
+{
+    const std::unique_ptr<QSaveFile> file = writeReplacement(path, data);
+    return file && file->commit();
 }
 
 bool writeInPlace(const QString &path, const QByteArray &data)
@@ -162,10 +172,8 @@ bool commitPages(std::vector<PendingPage> &pending)
 bool startReplacing(const QString &path, const QString &name, const QByteArray &data,
                     std::vector<PendingPage> &pending)
 {
-    auto file = std::make_unique<QSaveFile>(path);
-    file->setDirectWriteFallback(true);
-    // Unbuffered: a page waiting for its batch holds no copy of its bytes.
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file->write(data) != data.size())
+    std::unique_ptr<QSaveFile> file = writeReplacement(path, data);
+    if (!file)
         return reportUnwritten(name);
     pending.push_back(PendingPage{std::move(file), name});
     return pending.size() < pagesPerBatch || commitPages(pending);

@@ -17,7 +17,9 @@ citations of a bibliography, footnote references, a reference of manual
 pages, several appendices (one with questions and answers), a glossary, a
 bibliography and a legal notice.
 
---docbook5 writes either shape in DocBook 5 (namespaced, no DTD).
+A third, --shape long-chapters, has four chapters that grow with the book.
+
+--docbook5 writes any shape in DocBook 5 (namespaced, no DTD).
 """
 
 import argparse

@@ -24,8 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const auto &lang : found.langs) {
         fuzz::require(!lang.first.isEmpty(), "empty language code");
         fuzz::require(lang.second.startsWith(prefix) && lang.second.size() > prefix.size(), "reference without prefix");
+        // The patterns' \s is the regular-expression engine's, ASCII blanks
+        // only: a no-break space or another Unicode blank may be part of a code.
         for (const QChar c : lang.first)
-            fuzz::require(!c.isSpace(), "blank in a language code");
+            fuzz::require(!QStringLiteral(" \t\n\v\f\r").contains(c), "blank in a language code");
     }
     return 0;
 }

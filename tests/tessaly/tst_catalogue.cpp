@@ -101,6 +101,12 @@ void TestCatalogue::scansCatalogue_data()
         << QByteArray(elementDocType) + "<l:l10n language=\"af\" href=\"af.xml\"/>"
         << QStringList{QStringLiteral("af=P/af.xml")} << CatalogueForm::ElementForm;
 
+    // A blank of the patterns is an ASCII one: a no-break space belongs to
+    // the code.
+    QTest::newRow("no-break space in a language code")
+        << QByteArray(elementDocType) + "<l:l10n language=\"z\xc2\xa0h\" href=\"zh.xml\"/>\n"
+        << QStringList{QString::fromUtf8("z\xc2\xa0h=P/zh.xml")} << CatalogueForm::ElementForm;
+
     // Document type line variants.
     QTest::newRow("doctype with blanks around")
         << QByteArray("  <!DOCTYPE\tl:i18n   SYSTEM  \"l10n.dtd\"   [  \n") + entities

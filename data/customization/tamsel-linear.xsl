@@ -47,6 +47,7 @@
                 version="1.0">
 
 <xsl:import href="http://docbook.sourceforge.net/release/xsl/current/html/chunk.xsl"/>
+<xsl:include href="tamsel-tables.xsl"/>
 
 <!-- The document the templates render: the source, or the namespace-free
      copy that the stock stylesheet makes of a DocBook 5 document. -->
@@ -481,15 +482,18 @@
 <!-- ==================================================================== -->
 <!-- Citations: the stock template looks for the bibliography entry whose
      abbreviation the citation gives among every element of the document;
-     here among the entries, gathered once. -->
+     here among the abbreviations of entries, gathered once.  Entries do not
+     nest, so the first abbreviation that matches, in document order,
+     belongs to the first entry that has it. -->
 
-<xsl:variable name="ql.biblioentries" select="$ql.doc//biblioentry | $ql.doc//bibliomixed"/>
+<xsl:variable name="ql.biblio.abbrevs" select="$ql.doc//biblioentry/abbrev | $ql.doc//bibliomixed/abbrev"/>
 
 <xsl:template match="citation">
   <xsl:variable name="in.doc">
     <xsl:call-template name="ql.in-doc"/>
   </xsl:variable>
-  <xsl:variable name="target" select="$ql.biblioentries[abbrev = string(current())][1]"/>
+  <xsl:variable name="abbrev" select="string(.)"/>
+  <xsl:variable name="target" select="$ql.biblio.abbrevs[. = $abbrev][1]/.."/>
   <xsl:choose>
     <xsl:when test="$in.doc != '1'">
       <xsl:apply-imports/>

@@ -28,7 +28,8 @@ void TestInstalledTree::renderedWithoutSrcdir()
     QVERIFY2(install.exitCode() == 0, install.readAll().constData());
 
     const QString tree = prefix.filePath(QStringLiteral("share/orbel5/quarnel/customization/"));
-    for (const char *name : {"catalog.xml", "tamsel-chunk.xsl", "tamsel-look.xsl", "tamsel-linear.xsl"})
+    for (const char *name : {"catalog.xml", "tamsel-chunk.xsl", "tamsel-look.xsl", "tamsel-linear.xsl",
+                             "tamsel-tables.xsl"})
         QVERIFY2(QFileInfo(tree + QLatin1String(name)).isFile(), name);
 
     QTemporaryDir home;

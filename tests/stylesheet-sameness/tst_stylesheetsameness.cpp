@@ -19,6 +19,8 @@ namespace
 const QLatin1String linearImport("<xsl:import href=\"tamsel-linear.xsl\"/>");
 const QLatin1String stockImport(
     "<xsl:import href=\"http://docbook.sourceforge.net/release/xsl/current/html/chunk.xsl\"/>");
+const QLatin1String chunkImport("<xsl:import href=\"tamsel-chunk.xsl\"/>");
+const QLatin1String stockTwinImport("<xsl:import href=\"sameness-stock.xsl\"/>");
 
 // The stock render of the 1 MB book takes a minute or more on a slow machine.
 constexpr int renderTimeoutMs = 600000;
@@ -56,6 +58,12 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 QStringList filesBelow(const QString &dir)
@@ -100,6 +108,8 @@ private Q_SLOTS:
     void initTestCase();
     void sameChunks_data();
     void sameChunks();
+    void longTables_data();
+    void longTables();
 };
 
 void StylesheetSamenessTest::initTestCase()
@@ -117,9 +127,16 @@ void StylesheetSamenessTest::initTestCase()
     QVERIFY2(twin.count(QByteArray(linearImport.data())) == 1,
              "the default stylesheet must import tamsel-linear.xsl exactly once");
     twin.replace(QByteArray(linearImport.data()), QByteArray(stockImport.data()));
-    QFile stock(customization + QStringLiteral("sameness-stock.xsl"));
-    QVERIFY(stock.open(QIODevice::WriteOnly) && stock.write(twin) == twin.size());
-    stock.close();
+    QVERIFY(writeFile(customization + QStringLiteral("sameness-stock.xsl"), twin));
+
+    // A customization layer over each of the two, for what the defaults
+    // leave out of the output.
+    QByteArray layer = readAll(QStringLiteral(SAMENESS_DATA "/tables-layer.xsl"));
+    QVERIFY2(layer.count(QByteArray(chunkImport.data())) == 1,
+             "the layer must import tamsel-chunk.xsl exactly once");
+    QVERIFY(writeFile(customization + QStringLiteral("sameness-tables.xsl"), layer));
+    layer.replace(QByteArray(chunkImport.data()), QByteArray(stockTwinImport.data()));
+    QVERIFY(writeFile(customization + QStringLiteral("sameness-tables-stock.xsl"), layer));
 
     m_python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     QVERIFY2(!m_python.isEmpty(), "python3 is needed to generate the bench books");
@@ -155,35 +172,48 @@ void StylesheetSamenessTest::sameChunks_data()
     // A document, or the file name and arguments of a bench book to generate.
     QTest::addColumn<QString>("document");
     QTest::addColumn<QStringList>("generator");
+    // The stylesheet with the overrides; its stock twin is named with -stock.
+    QTest::addColumn<QString>("stylesheet");
+    const QString chunk = QStringLiteral("tamsel-chunk.xsl");
     const QString shape = QStringLiteral("--shape");
     const QString size = QStringLiteral("--size");
     QTest::newRow("bench book of 1 MB")
-        << QStringLiteral("book-1M.docbook") << QStringList{shape, QStringLiteral("chapters"), size, QStringLiteral("1M")};
+        << QStringLiteral("book-1M.docbook") << QStringList{shape, QStringLiteral("chapters"), size, QStringLiteral("1M")}
+        << chunk;
     // Parts, a reference of manual pages whose tables are numbered through
     // the book, citations, glossary terms, nested section elements.
     QTest::newRow("bench book of parts and back matter, 512 KB")
-        << QStringLiteral("parts-512K.docbook") << QStringList{shape, QStringLiteral("parts"), size, QStringLiteral("512K")};
+        << QStringLiteral("parts-512K.docbook") << QStringList{shape, QStringLiteral("parts"), size, QStringLiteral("512K")}
+        << chunk;
     // The stock stylesheet renders a copy without the namespace, which the
     // overrides must take for the document.
     QTest::newRow("bench book of parts in DocBook 5, 512 KB")
         << QStringLiteral("parts-512K.xml")
-        << QStringList{shape, QStringLiteral("parts"), size, QStringLiteral("512K"), QStringLiteral("--docbook5")};
+        << QStringList{shape, QStringLiteral("parts"), size, QStringLiteral("512K"), QStringLiteral("--docbook5")}
+        << chunk;
     // Chapters that grow with the book: what is numbered or gathered per
     // chapter is counted over long chapters.
     QTest::newRow("bench book of four long chapters, 512 KB")
         << QStringLiteral("long-chapters-512K.docbook")
-        << QStringList{shape, QStringLiteral("long-chapters"), size, QStringLiteral("512K")};
-    QTest::newRow("bundled manual") << QStringLiteral(MANUAL_PATH) << QStringList();
+        << QStringList{shape, QStringLiteral("long-chapters"), size, QStringLiteral("512K")} << chunk;
+    QTest::newRow("bundled manual") << QStringLiteral(MANUAL_PATH) << QStringList() << chunk;
     QTest::newRow("set of two books with indexes")
-        << QStringLiteral(SAMENESS_DATA "/set-of-books.docbook") << QStringList();
-    QTest::newRow("footnotes and formal objects") << QStringLiteral(SAMENESS_DATA "/numbering.docbook") << QStringList();
-    QTest::newRow("chunks in directories") << QStringLiteral(SAMENESS_DATA "/directories.docbook") << QStringList();
+        << QStringLiteral(SAMENESS_DATA "/set-of-books.docbook") << QStringList() << chunk;
+    QTest::newRow("footnotes and formal objects")
+        << QStringLiteral(SAMENESS_DATA "/numbering.docbook") << QStringList() << chunk;
+    // Row numbers and separators reach the output only through a layer.
+    QTest::newRow("tables, through a layer that shows row numbers and borders")
+        << QStringLiteral(SAMENESS_DATA "/tables.docbook") << QStringList()
+        << QStringLiteral("sameness-tables.xsl");
+    QTest::newRow("chunks in directories")
+        << QStringLiteral(SAMENESS_DATA "/directories.docbook") << QStringList() << chunk;
 }
 
 void StylesheetSamenessTest::sameChunks()
 {
     QFETCH(QString, document);
     QFETCH(QStringList, generator);
+    QFETCH(QString, stylesheet);
     if (!generator.isEmpty()) {
         document = generateBook(document, generator);
         QVERIFY2(!document.isEmpty(), "the bench generator failed");
@@ -197,8 +227,11 @@ void StylesheetSamenessTest::sameChunks()
     // Side by side: the stock render is the slow one.
     QProcess linear;
     QProcess stock;
-    startRender(linear, QStringLiteral("customization/tamsel-chunk.xsl"), document, linearDir);
-    startRender(stock, QStringLiteral("customization/sameness-stock.xsl"), document, stockDir);
+    const QString stockStylesheet = stylesheet == QLatin1String("tamsel-chunk.xsl")
+        ? QStringLiteral("sameness-stock.xsl")
+        : QFileInfo(stylesheet).completeBaseName() + QStringLiteral("-stock.xsl");
+    startRender(linear, QStringLiteral("customization/") + stylesheet, document, linearDir);
+    startRender(stock, QStringLiteral("customization/") + stockStylesheet, document, stockDir);
     QVERIFY(linear.waitForFinished(renderTimeoutMs));
     QVERIFY(stock.waitForFinished(renderTimeoutMs));
     QCOMPARE(linear.exitStatus(), QProcess::NormalExit);
@@ -215,6 +248,51 @@ void StylesheetSamenessTest::sameChunks()
         if (a != b)
             QFAIL(qPrintable(chunk + QStringLiteral(": ") + QString::fromUtf8(describeDifference(a, b))));
     }
+}
+
+void StylesheetSamenessTest::longTables_data()
+{
+    QTest::addColumn<bool>("spans");
+    QTest::newRow("rows one after another") << false;
+    // The stock templates hand a spanned table's rows on one inside the
+    // other and stop at a few hundred: there is no stock render to compare.
+    QTest::newRow("a cell that spans rows") << true;
+}
+
+// A table of thousands of rows renders whole, every row with its number.
+void StylesheetSamenessTest::longTables()
+{
+    QFETCH(bool, spans);
+    constexpr int rows = 3000;
+    QByteArray book = "<?xml version=\"1.0\"?>\n<!DOCTYPE book PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\" "
+                      "\"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">\n"
+                      "<book id=\"long\"><title>Long</title><chapter id=\"table\"><title>Table</title>\n"
+                      "<table id=\"t\"><title>Rows</title><tgroup cols=\"2\"><tbody>\n";
+    for (int row = 1; row <= rows; ++row) {
+        const QByteArray n = QByteArray::number(row);
+        if (spans && row == 10)
+            book += "<row><entry morerows=\"2\">three rows</entry><entry>" + n + "</entry></row>\n";
+        else if (spans && (row == 11 || row == 12))
+            book += "<row><entry>" + n + "</entry></row>\n";
+        else
+            book += "<row><entry>" + n + "</entry><entry>cell</entry></row>\n";
+    }
+    book += "</tbody></tgroup></table></chapter>\n<chapter id=\"after\"><title>After</title><para>End.</para></chapter>"
+            "</book>\n";
+    const QString document = m_home.filePath(QStringLiteral("long-table.docbook"));
+    QVERIFY(writeFile(document, book));
+
+    const QString outDir = m_home.filePath(spans ? QStringLiteral("long-spans") : QStringLiteral("long-rows"));
+    QProcess vornish;
+    startRender(vornish, QStringLiteral("customization/sameness-tables.xsl"), document, outDir);
+    QVERIFY(vornish.waitForFinished(renderTimeoutMs));
+    QCOMPARE(vornish.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(vornish.exitCode(), 0);
+
+    const QByteArray page = readAll(outDir + QStringLiteral("/table.html"));
+    QCOMPARE(page.count("<tr"), rows);
+    QVERIFY(page.contains("title=\"row " + QByteArray::number(rows) + " of tbody\""));
+    QCOMPARE(page.contains("rowspan=\"3\""), spans);
 }
 
 QTEST_GUILESS_MAIN(StylesheetSamenessTest)

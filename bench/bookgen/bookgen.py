@@ -18,6 +18,10 @@ pages, several appendices (one with questions and answers), a glossary, a
 bibliography and a legal notice.
 
 A third, --shape long-chapters, has four chapters that grow with the book.
+--shape long-tables adds to chapters of the default shape four tables that
+grow with the book, three of them with cells that span rows.
+--shape short-chapters has chapters of one section at most, so that the
+number of chapters and pages grows with the book.
 
 --docbook5 writes any shape in DocBook 5 (namespaced, no DTD).
 """
@@ -447,7 +451,67 @@ class LongChaptersBook(Book):
         return "".join(self.out)
 
 
-SHAPES = {"chapters": Book, "parts": PartsBook, "long-chapters": LongChaptersBook}
+class LongTablesBook(Book):
+    """Chapters of the default shape, and four tables that grow with the
+    book and take half of it: what is tested or counted per row grows
+    with the table.  Three of them have cells that span rows."""
+
+    tables = 4
+
+    def long_table(self, n, rows):
+        r = self.rnd
+        self.w("<table id=\"long-table-%d\" frame=\"all\" rowsep=\"1\"><title>%s</title>\n<tgroup cols=\"3\">\n"
+               "<thead><row><entry>Name</entry><entry>Value</entry><entry>Notes</entry></row></thead>\n"
+               "<tfoot><row><entry namest=\"1\" nameend=\"3\">%s</entry></row></tfoot>\n<tbody>\n"
+               % (n, self.words(2, 5), self.words(2, 6)))
+        i = 0
+        while i < rows:
+            if n > 1 and r.random() < 0.03:
+                span = r.randint(1, 3)
+                self.w("<row><entry morerows=\"%d\">%s</entry><entry>%s</entry><entry>%s</entry></row>\n"
+                       % (span, r.choice(WORDS), self.words(1, 3), self.words(2, 8)))
+                for _ in range(span):
+                    self.w("<row><entry>%s</entry><entry>%s</entry></row>\n" % (self.words(1, 3), self.words(2, 8)))
+                i += span + 1
+            else:
+                self.w("<row><entry><literal>%s</literal></entry><entry>%s</entry><entry>%s</entry></row>\n"
+                       % (r.choice(WORDS), self.words(1, 3), self.words(2, 8)))
+                i += 1
+        self.w("</tbody></tgroup></table>\n")
+
+    def build(self, target, title):
+        self.front(title, "")
+        rows = max(20, target // 2 // self.tables // 75)
+        n = 0
+        while self.size < target - 2000 or n < self.tables:
+            if n < self.tables and self.size >= (target - 2000) * n // self.tables:
+                n += 1
+                cid = self.chapter_open()
+                self.long_table(n, rows)
+                self.section(1, "%s-1" % cid)
+                self.w("</chapter>\n")
+            else:
+                self.chapter_(target - 2000)
+        self.w("<index id=\"book-index\"/>\n</book>\n")
+        return "".join(self.out)
+
+
+class ShortChaptersBook(Book):
+    """Chapters of a section or none, so that the book's chapters and
+    pages grow with it: what is looked up among the book's children, or
+    among all pages, for every page grows too."""
+
+    sections_per_chapter = (0, 1)
+
+    def section(self, level, sid):
+        self.w("<sect%d id=\"%s\">\n<title>%s</title>\n" % (level, sid, self.words(2, 6).title()))
+        self.ids.append(sid)
+        self.blocks(2, 4)
+        self.w("</sect%d>\n" % level)
+
+
+SHAPES = {"chapters": Book, "parts": PartsBook, "long-chapters": LongChaptersBook,
+          "long-tables": LongTablesBook, "short-chapters": ShortChaptersBook}
 
 
 def as_docbook5(text):
@@ -479,7 +543,8 @@ def main():
     ap.add_argument("--title", default="Synthetic Manual", help="title of the book")
     ap.add_argument("--shape", choices=sorted(SHAPES), default="chapters",
                     help="chapters of sect1 and sect2 (default), parts with the back matter of real books, "
-                         "or four chapters that grow with the book")
+                         "four chapters that grow with the book, four tables that grow with the book, "
+                         "or chapters of one section at most")
     ap.add_argument("--docbook5", action="store_true", help="write the book in DocBook 5 instead of 4.5")
     ap.add_argument("-o", "--output", help="file to write (default: standard output)")
     args = ap.parse_args()

@@ -224,7 +224,7 @@
 <!-- Rows with cells that span rows below them.  The stock templates pass
      the spans from each row to the next by applying the next row from the
      one before, so that the templates nest as deep as the table is long,
-     and libxslt stops a table of some fifteen hundred rows as an infinite
+     and libxslt stops a table of a few hundred rows as an infinite
      recursion.  Here the spans of every row are worked out first, by
      halving the rows, and each row is then applied alone with its spans
      and its number: the depth grows with the logarithm of the rows, and

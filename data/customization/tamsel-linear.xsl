@@ -48,6 +48,7 @@
 
 <xsl:import href="http://docbook.sourceforge.net/release/xsl/current/html/chunk.xsl"/>
 <xsl:include href="tamsel-tables.xsl"/>
+<xsl:include href="tamsel-crowded.xsl"/>
 
 <!-- The document the templates render: the source, or the namespace-free
      copy that the stock stylesheet makes of a DocBook 5 document. -->

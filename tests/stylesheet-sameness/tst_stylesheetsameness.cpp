@@ -205,6 +205,9 @@ void StylesheetSamenessTest::sameChunks_data()
     QTest::newRow("tables, through a layer that shows row numbers and borders")
         << QStringLiteral(SAMENESS_DATA "/tables.docbook") << QStringList()
         << QStringLiteral("sameness-tables.xsl");
+    // More children than the stock templates search for every page.
+    QTest::newRow("crowded book and appendices")
+        << QStringLiteral(SAMENESS_DATA "/crowded.docbook") << QStringList() << chunk;
     QTest::newRow("chunks in directories")
         << QStringLiteral(SAMENESS_DATA "/directories.docbook") << QStringList() << chunk;
 }

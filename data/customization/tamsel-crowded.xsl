@@ -1,0 +1,268 @@
+<?xml version="1.0"?>
+<!--
+  Lookups among the children of crowded elements: a book of thousands of
+  chapters, a reference of thousands of pages, a chapter of thousands of
+  sections.
+
+  For every page the stock templates look among all the children of some
+  of its ancestors: the chunk test for a stop-chunking instruction among
+  the parent's children, and the file name and directory of a page for
+  dbhtml instructions among the children of the page and of each of its
+  ancestors.  The children of the book are its chapters, so in a book of
+  many chapters each page cost in proportion to the whole book.  Here the
+  few elements whose children are too many to search again and again are
+  gathered once with their instructions; for any other node, and for nodes
+  of any other document, the stock search runs as before.
+-->
+<xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+                xmlns:set="http://exslt.org/sets"
+                exclude-result-prefixes="set"
+                version="1.0">
+
+<!-- The elements that may hold pages and have more children than a page
+     should search: a handful at most, since every page looks through
+     them; with more, the stock searches run everywhere. -->
+<xsl:variable name="ql.crowded.candidates"
+              select="$ql.doc//*[self::set or self::book or self::part or self::reference or self::article
+                                 or self::chapter or self::appendix or self::preface or self::topic
+                                 or self::sect1 or self::sect2 or self::sect3 or self::sect4 or self::section]
+                                [*[129]]"/>
+<xsl:variable name="ql.crowded.few" select="count($ql.crowded.candidates) &lt;= 4"/>
+<xsl:variable name="ql.crowded" select="$ql.crowded.candidates[$ql.crowded.few]"/>
+<xsl:variable name="ql.crowded.pis" select="$ql.crowded/processing-instruction('dbhtml')"/>
+<xsl:variable name="ql.stopping.crowded"
+              select="$ql.crowded[processing-instruction('dbhtml')[normalize-space(.) = 'stop-chunking']]"/>
+
+<!-- The stock chunk test, with the search among a crowded parent's children
+     looked up. -->
+<xsl:template name="chunk">
+  <xsl:param name="node" select="."/>
+  <!-- returns 1 if $node is a chunk -->
+
+  <!-- ==================================================================== -->
+  <!-- What's a chunk?
+
+       The root element
+       appendix
+       article
+       bibliography  in article or part or book
+       book
+       chapter
+       colophon
+       glossary      in article or part or book
+       index         in article or part or book
+       part
+       preface
+       refentry
+       reference
+       sect{1,2,3,4,5}  if position()>1 && depth < chunk.section.depth
+       section          if position()>1 && depth < chunk.section.depth
+       set
+       setindex
+       topic
+                                                                            -->
+  <!-- ==================================================================== -->
+
+  <xsl:choose>
+    <!-- The stock test looks among all the parent's children; a crowded
+         parent's answer is known. -->
+    <xsl:when test="set:intersection($node/parent::*, $ql.stopping.crowded)
+                    or set:difference($node/parent::*, $ql.crowded)
+                         /processing-instruction('dbhtml')[normalize-space(.) = 'stop-chunking']">0</xsl:when>
+    <xsl:when test="not($node/parent::*)">1</xsl:when>
+
+    <xsl:when test="local-name($node) = 'sect1'
+                    and $chunk.section.depth &gt;= 1
+                    and ($chunk.first.sections != 0
+                         or count($node/preceding-sibling::sect1) &gt; 0)">
+      <xsl:text>1</xsl:text>
+    </xsl:when>
+    <xsl:when test="local-name($node) = 'sect2'
+                    and $chunk.section.depth &gt;= 2
+                    and ($chunk.first.sections != 0
+                         or count($node/preceding-sibling::sect2) &gt; 0)">
+      <xsl:call-template name="chunk">
+        <xsl:with-param name="node" select="$node/parent::*"/>
+      </xsl:call-template>
+    </xsl:when>
+    <xsl:when test="local-name($node) = 'sect3'
+                    and $chunk.section.depth &gt;= 3
+                    and ($chunk.first.sections != 0
+                         or count($node/preceding-sibling::sect3) &gt; 0)">
+      <xsl:call-template name="chunk">
+        <xsl:with-param name="node" select="$node/parent::*"/>
+      </xsl:call-template>
+    </xsl:when>
+    <xsl:when test="local-name($node) = 'sect4'
+                    and $chunk.section.depth &gt;= 4
+                    and ($chunk.first.sections != 0
+                         or count($node/preceding-sibling::sect4) &gt; 0)">
+      <xsl:call-template name="chunk">
+        <xsl:with-param name="node" select="$node/parent::*"/>
+      </xsl:call-template>
+    </xsl:when>
+    <xsl:when test="local-name($node) = 'sect5'
+                    and $chunk.section.depth &gt;= 5
+                    and ($chunk.first.sections != 0
+                         or count($node/preceding-sibling::sect5) &gt; 0)">
+      <xsl:call-template name="chunk">
+        <xsl:with-param name="node" select="$node/parent::*"/>
+      </xsl:call-template>
+    </xsl:when>
+    <xsl:when test="local-name($node) = 'section'
+                    and $chunk.section.depth &gt;= count($node/ancestor::section)+1
+                    and ($chunk.first.sections != 0
+                         or count($node/preceding-sibling::section) &gt; 0)">
+      <xsl:call-template name="chunk">
+        <xsl:with-param name="node" select="$node/parent::*"/>
+      </xsl:call-template>
+    </xsl:when>
+
+    <xsl:when test="local-name($node)='preface'">1</xsl:when>
+    <xsl:when test="local-name($node)='chapter'">1</xsl:when>
+    <xsl:when test="local-name($node)='appendix'">1</xsl:when>
+    <xsl:when test="local-name($node)='article'">1</xsl:when>
+    <xsl:when test="local-name($node)='topic'">1</xsl:when>
+    <xsl:when test="local-name($node)='part'">1</xsl:when>
+    <xsl:when test="local-name($node)='reference'">1</xsl:when>
+    <xsl:when test="local-name($node)='refentry'">1</xsl:when>
+    <xsl:when test="local-name($node)='index' and ($generate.index != 0 or count($node/*) > 0)
+                    and (local-name($node/parent::*) = 'article'
+                    or local-name($node/parent::*) = 'book'
+                    or local-name($node/parent::*) = 'part'
+                    )">1</xsl:when>
+    <xsl:when test="local-name($node)='bibliography'
+                    and (local-name($node/parent::*) = 'article'
+                    or local-name($node/parent::*) = 'book'
+                    or local-name($node/parent::*) = 'part'
+                    )">1</xsl:when>
+    <xsl:when test="local-name($node)='glossary'
+                    and (local-name($node/parent::*) = 'article'
+                    or local-name($node/parent::*) = 'book'
+                    or local-name($node/parent::*) = 'part'
+                    )">1</xsl:when>
+    <xsl:when test="local-name($node)='colophon'">1</xsl:when>
+    <xsl:when test="local-name($node)='book'">1</xsl:when>
+    <xsl:when test="local-name($node)='set'">1</xsl:when>
+    <xsl:when test="local-name($node)='setindex'">1</xsl:when>
+    <xsl:when test="local-name($node)='legalnotice'
+                    and $generate.legalnotice.link != 0">1</xsl:when>
+    <xsl:otherwise>0</xsl:otherwise>
+  </xsl:choose>
+</xsl:template>
+
+<!-- The dbhtml instructions among $node's children, as the stock templates
+     take them. -->
+<xsl:template name="pi.dbhtml_dir">
+  <xsl:param name="node" select="."/>
+  <xsl:call-template name="dbhtml-attribute">
+    <xsl:with-param name="pis"
+                    select="$ql.crowded.pis[set:intersection(.., $node)]
+                            | set:difference($node, $ql.crowded)/processing-instruction('dbhtml')"/>
+    <xsl:with-param name="attribute" select="'dir'"/>
+  </xsl:call-template>
+</xsl:template>
+
+<xsl:template name="pi.dbhtml_filename">
+  <xsl:param name="node" select="."/>
+  <xsl:call-template name="dbhtml-attribute">
+    <xsl:with-param name="pis"
+                    select="$ql.crowded.pis[set:intersection(.., $node)]
+                            | set:difference($node, $ql.crowded)/processing-instruction('dbhtml')"/>
+    <xsl:with-param name="attribute" select="'filename'"/>
+  </xsl:call-template>
+</xsl:template>
+
+
+<!-- Titles of the elements that hold pages.  The stock templates take the
+     first of the title and the titles of the info elements in document
+     order, which reads every child three times or more: the book's title,
+     on every page, read all its chapters.  A title or an info element with
+     a title comes among the first children; the first of those among the
+     first four children is the stock one, and where there is none there
+     the stock expression runs. -->
+<xsl:template match="set" mode="title.markup">
+  <xsl:param name="allow-anchors" select="0"/>
+  <xsl:variable name="early"
+                select="(*[1] | *[2] | *[3] | *[4])[self::title or (self::setinfo or self::info) and title][1]"/>
+  <xsl:variable name="title" select="$early[self::title] | $early/title[1]
+                                     | (self::node()[not($early)]/setinfo/title
+                                      | self::node()[not($early)]/info/title
+                                      | self::node()[not($early)]/title)[1]"/>
+  <xsl:apply-templates select="$title" mode="title.markup">
+    <xsl:with-param name="allow-anchors" select="$allow-anchors"/>
+  </xsl:apply-templates>
+</xsl:template>
+
+<xsl:template match="book" mode="title.markup">
+  <xsl:param name="allow-anchors" select="0"/>
+  <xsl:variable name="early"
+                select="(*[1] | *[2] | *[3] | *[4])[self::title or (self::bookinfo or self::info) and title][1]"/>
+  <xsl:variable name="title" select="$early[self::title] | $early/title[1]
+                                     | (self::node()[not($early)]/bookinfo/title
+                                      | self::node()[not($early)]/info/title
+                                      | self::node()[not($early)]/title)[1]"/>
+  <xsl:apply-templates select="$title" mode="title.markup">
+    <xsl:with-param name="allow-anchors" select="$allow-anchors"/>
+  </xsl:apply-templates>
+</xsl:template>
+
+<xsl:template match="part" mode="title.markup">
+  <xsl:param name="allow-anchors" select="0"/>
+  <xsl:variable name="early"
+                select="(*[1] | *[2] | *[3] | *[4])[self::title or (self::partinfo or self::info or self::docinfo) and title][1]"/>
+  <xsl:variable name="title" select="$early[self::title] | $early/title[1]
+                                     | (self::node()[not($early)]/partinfo/title
+                                      | self::node()[not($early)]/info/title
+                                      | self::node()[not($early)]/docinfo/title
+                                      | self::node()[not($early)]/title)[1]"/>
+  <xsl:apply-templates select="$title" mode="title.markup">
+    <xsl:with-param name="allow-anchors" select="$allow-anchors"/>
+  </xsl:apply-templates>
+</xsl:template>
+
+<xsl:template match="preface|chapter|appendix" mode="title.markup">
+  <xsl:param name="allow-anchors" select="0"/>
+  <xsl:variable name="early"
+                select="(*[1] | *[2] | *[3] | *[4])[self::title or (self::docinfo or self::info or self::prefaceinfo or self::chapterinfo or self::appendixinfo) and title][1]"/>
+  <xsl:variable name="title" select="$early[self::title] | $early/title[1]
+                                     | (self::node()[not($early)]/docinfo/title
+                                      | self::node()[not($early)]/info/title
+                                      | self::node()[not($early)]/prefaceinfo/title
+                                      | self::node()[not($early)]/chapterinfo/title
+                                      | self::node()[not($early)]/appendixinfo/title
+                                      | self::node()[not($early)]/title)[1]"/>
+  <xsl:apply-templates select="$title" mode="title.markup">
+    <xsl:with-param name="allow-anchors" select="$allow-anchors"/>
+  </xsl:apply-templates>
+</xsl:template>
+
+<xsl:template match="article" mode="title.markup">
+  <xsl:param name="allow-anchors" select="0"/>
+  <xsl:variable name="early"
+                select="(*[1] | *[2] | *[3] | *[4])[self::title or (self::artheader or self::articleinfo or self::info) and title][1]"/>
+  <xsl:variable name="title" select="$early[self::title] | $early/title[1]
+                                     | (self::node()[not($early)]/artheader/title
+                                      | self::node()[not($early)]/articleinfo/title
+                                      | self::node()[not($early)]/info/title
+                                      | self::node()[not($early)]/title)[1]"/>
+  <xsl:apply-templates select="$title" mode="title.markup">
+    <xsl:with-param name="allow-anchors" select="$allow-anchors"/>
+  </xsl:apply-templates>
+</xsl:template>
+
+<xsl:template match="reference" mode="title.markup">
+  <xsl:param name="allow-anchors" select="0"/>
+  <xsl:variable name="early"
+                select="(*[1] | *[2] | *[3] | *[4])[self::title or (self::referenceinfo or self::docinfo or self::info) and title][1]"/>
+  <xsl:variable name="title" select="$early[self::title] | $early/title[1]
+                                     | (self::node()[not($early)]/referenceinfo/title
+                                      | self::node()[not($early)]/docinfo/title
+                                      | self::node()[not($early)]/info/title
+                                      | self::node()[not($early)]/title)[1]"/>
+  <xsl:apply-templates select="$title" mode="title.markup">
+    <xsl:with-param name="allow-anchors" select="$allow-anchors"/>
+  </xsl:apply-templates>
+</xsl:template>
+
+</xsl:stylesheet>

@@ -1,40 +1,30 @@
 <?xml version="1.0"?>
 <!--
-  Lookups among the children of crowded elements: a book of thousands of
-  chapters, a reference of thousands of pages, a chapter of thousands of
-  sections.
+  Lookups among the children of the document element, which in a book are
+  its chapters and in a set its books.
 
   For every page the stock templates look among all the children of some
   of its ancestors: the chunk test for a stop-chunking instruction among
   the parent's children, and the file name and directory of a page for
   dbhtml instructions among the children of the page and of each of its
-  ancestors.  The children of the book are its chapters, so in a book of
-  many chapters each page cost in proportion to the whole book.  Here the
-  few elements whose children are too many to search again and again are
-  gathered once with their instructions; for any other node, and for nodes
-  of any other document, the stock search runs as before.
+  ancestors, the document element among them.  So in a book of thousands
+  of chapters every page cost in proportion to the whole book.  Here the
+  document element's instructions are gathered once; for any other
+  element, and for the elements of any other document, the stock search
+  runs as before.  (Finding out whether some other element is crowded
+  costs every page more than the search it would save in a usual book.)
 -->
 <xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
-                xmlns:set="http://exslt.org/sets"
-                exclude-result-prefixes="set"
                 version="1.0">
 
-<!-- The elements that may hold pages and have more children than a page
-     should search: a handful at most, since every page looks through
-     them; with more, the stock searches run everywhere. -->
-<xsl:variable name="ql.crowded.candidates"
-              select="$ql.doc//*[self::set or self::book or self::part or self::reference or self::article
-                                 or self::chapter or self::appendix or self::preface or self::topic
-                                 or self::sect1 or self::sect2 or self::sect3 or self::sect4 or self::section]
-                                [*[129]]"/>
-<xsl:variable name="ql.crowded.few" select="count($ql.crowded.candidates) &lt;= 4"/>
-<xsl:variable name="ql.crowded" select="$ql.crowded.candidates[$ql.crowded.few]"/>
-<xsl:variable name="ql.crowded.pis" select="$ql.crowded/processing-instruction('dbhtml')"/>
-<xsl:variable name="ql.stopping.crowded"
-              select="$ql.crowded[processing-instruction('dbhtml')[normalize-space(.) = 'stop-chunking']]"/>
+<!-- The document element, whose children are the book's chapters or the
+     set's books: searched for every page, and gathered once. -->
+<xsl:variable name="ql.root" select="$ql.doc/*"/>
+<xsl:variable name="ql.root.pis" select="$ql.root/processing-instruction('dbhtml')"/>
+<xsl:variable name="ql.root.stops" select="boolean($ql.root.pis[normalize-space(.) = 'stop-chunking'])"/>
 
-<!-- The stock chunk test, with the search among a crowded parent's children
-     looked up. -->
+<!-- The stock chunk test, with the search among the document element's
+     children looked up. -->
 <xsl:template name="chunk">
   <xsl:param name="node" select="."/>
   <!-- returns 1 if $node is a chunk -->
@@ -64,11 +54,14 @@
   <!-- ==================================================================== -->
 
   <xsl:choose>
-    <!-- The stock test looks among all the parent's children; a crowded
-         parent's answer is known. -->
-    <xsl:when test="set:intersection($node/parent::*, $ql.stopping.crowded)
-                    or set:difference($node/parent::*, $ql.crowded)
-                         /processing-instruction('dbhtml')[normalize-space(.) = 'stop-chunking']">0</xsl:when>
+    <!-- The stock test looks among all the parent's children; for the
+         document element the answer is known. -->
+    <xsl:when test="$node/parent::*/parent::*
+                    and $node/parent::*/processing-instruction('dbhtml')[normalize-space(.) = 'stop-chunking']">0</xsl:when>
+    <xsl:when test="$node/parent::* and not($node/parent::*/parent::*)
+                    and (count($node/parent::* | $ql.root) = 1 and $ql.root.stops
+                         or count($node/parent::* | $ql.root) != 1
+                            and $node/parent::*/processing-instruction('dbhtml')[normalize-space(.) = 'stop-chunking'])">0</xsl:when>
     <xsl:when test="not($node/parent::*)">1</xsl:when>
 
     <xsl:when test="local-name($node) = 'sect1'
@@ -155,22 +148,38 @@
      take them. -->
 <xsl:template name="pi.dbhtml_dir">
   <xsl:param name="node" select="."/>
-  <xsl:call-template name="dbhtml-attribute">
-    <xsl:with-param name="pis"
-                    select="$ql.crowded.pis[set:intersection(.., $node)]
-                            | set:difference($node, $ql.crowded)/processing-instruction('dbhtml')"/>
-    <xsl:with-param name="attribute" select="'dir'"/>
-  </xsl:call-template>
+  <xsl:choose>
+    <xsl:when test="not($node) or $node/parent::* or count($node | $ql.root) != 1">
+      <xsl:call-template name="dbhtml-attribute">
+        <xsl:with-param name="pis" select="$node/processing-instruction('dbhtml')"/>
+        <xsl:with-param name="attribute" select="'dir'"/>
+      </xsl:call-template>
+    </xsl:when>
+    <xsl:otherwise>
+      <xsl:call-template name="dbhtml-attribute">
+        <xsl:with-param name="pis" select="$ql.root.pis"/>
+        <xsl:with-param name="attribute" select="'dir'"/>
+      </xsl:call-template>
+    </xsl:otherwise>
+  </xsl:choose>
 </xsl:template>
 
 <xsl:template name="pi.dbhtml_filename">
   <xsl:param name="node" select="."/>
-  <xsl:call-template name="dbhtml-attribute">
-    <xsl:with-param name="pis"
-                    select="$ql.crowded.pis[set:intersection(.., $node)]
-                            | set:difference($node, $ql.crowded)/processing-instruction('dbhtml')"/>
-    <xsl:with-param name="attribute" select="'filename'"/>
-  </xsl:call-template>
+  <xsl:choose>
+    <xsl:when test="not($node) or $node/parent::* or count($node | $ql.root) != 1">
+      <xsl:call-template name="dbhtml-attribute">
+        <xsl:with-param name="pis" select="$node/processing-instruction('dbhtml')"/>
+        <xsl:with-param name="attribute" select="'filename'"/>
+      </xsl:call-template>
+    </xsl:when>
+    <xsl:otherwise>
+      <xsl:call-template name="dbhtml-attribute">
+        <xsl:with-param name="pis" select="$ql.root.pis"/>
+        <xsl:with-param name="attribute" select="'filename'"/>
+      </xsl:call-template>
+    </xsl:otherwise>
+  </xsl:choose>
 </xsl:template>
 
 

@@ -58,7 +58,7 @@
          document element the answer is known. -->
     <xsl:when test="$node/parent::*/parent::*
                     and $node/parent::*/processing-instruction('dbhtml')[normalize-space(.) = 'stop-chunking']">0</xsl:when>
-    <xsl:when test="$node/parent::* and not($node/parent::*/parent::*)
+    <xsl:when test="not($node/parent::*/parent::*) and $node/parent::*
                     and (count($node/parent::* | $ql.root) = 1 and $ql.root.stops
                          or count($node/parent::* | $ql.root) != 1
                             and $node/parent::*/processing-instruction('dbhtml')[normalize-space(.) = 'stop-chunking'])">0</xsl:when>
@@ -149,7 +149,7 @@
 <xsl:template name="pi.dbhtml_dir">
   <xsl:param name="node" select="."/>
   <xsl:choose>
-    <xsl:when test="not($node) or $node/parent::* or count($node | $ql.root) != 1">
+    <xsl:when test="$node/parent::* or not($node) or count($node | $ql.root) != 1">
       <xsl:call-template name="dbhtml-attribute">
         <xsl:with-param name="pis" select="$node/processing-instruction('dbhtml')"/>
         <xsl:with-param name="attribute" select="'dir'"/>
@@ -167,7 +167,7 @@
 <xsl:template name="pi.dbhtml_filename">
   <xsl:param name="node" select="."/>
   <xsl:choose>
-    <xsl:when test="not($node) or $node/parent::* or count($node | $ql.root) != 1">
+    <xsl:when test="$node/parent::* or not($node) or count($node | $ql.root) != 1">
       <xsl:call-template name="dbhtml-attribute">
         <xsl:with-param name="pis" select="$node/processing-instruction('dbhtml')"/>
         <xsl:with-param name="attribute" select="'filename'"/>

@@ -13,6 +13,8 @@
   element, and for the elements of any other document, the stock search
   runs as before.  (Finding out whether some other element is crowded
   costs every page more than the search it would save in a usual book.)
+  The title of the book, shown on every page, and of the other elements
+  that hold pages is found among their first children.
 -->
 <xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
                 version="1.0">

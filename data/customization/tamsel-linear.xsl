@@ -43,7 +43,8 @@
                 xmlns:exsl="http://exslt.org/common"
                 xmlns:set="http://exslt.org/sets"
                 xmlns:qe="urn:x-orbel:quarnel:engine"
-                exclude-result-prefixes="exsl set qe"
+                xmlns:ql="urn:x-orbel:quarnel:places"
+                exclude-result-prefixes="exsl set qe ql"
                 version="1.0">
 
 <xsl:import href="http://docbook.sourceforge.net/release/xsl/current/html/chunk.xsl"/>
@@ -105,6 +106,14 @@
     <xsl:when test="count(/ | $ql.doc) != 1">
       <xsl:number level="any" from="book"/>
     </xsl:when>
+    <!-- A component that owns its id, in a document of one book at most:
+         its place among its kind, from the table made once. -->
+    <xsl:when test="$ql.one.book and id(string(@id))[count(. | current()) = 1]">
+      <xsl:variable name="key" select="concat(local-name(), '.', @id)"/>
+      <xsl:for-each select="$ql.component.places">
+        <xsl:value-of select="id($key)/@place"/>
+      </xsl:for-each>
+    </xsl:when>
     <xsl:when test="self::chapter">
       <xsl:call-template name="ql.number-among"><xsl:with-param name="all" select="$ql.chapters"/></xsl:call-template>
     </xsl:when>
@@ -142,6 +151,43 @@
       <xsl:call-template name="ql.number-among"><xsl:with-param name="all" select="$ql.topics"/></xsl:call-template>
     </xsl:when>
   </xsl:choose>
+</xsl:template>
+
+<!-- Where the book, if there is one, is the document element, a component's
+     number is its place among the components of its kind.  The place of
+     every component with an id is written once into a table whose entries
+     are ids of their own, kind and id, so that id() finds one at once;
+     searching the lists instead costs each number the length of its list,
+     which in a book of thousands of chapters is most of the run. -->
+<xsl:variable name="ql.one.book"
+              select="not($ql.books[2]) and (not($ql.books) or count($ql.books | $ql.doc/*) = 1)"/>
+<xsl:variable name="ql.component.table">
+  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.chapters"/></xsl:call-template>
+  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.appendices"/></xsl:call-template>
+  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.prefaces"/></xsl:call-template>
+  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.parts"/></xsl:call-template>
+  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.references"/></xsl:call-template>
+  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.refentries"/></xsl:call-template>
+  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.colophons"/></xsl:call-template>
+  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.articles"/></xsl:call-template>
+  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.bibliographies"/></xsl:call-template>
+  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.glossaries"/></xsl:call-template>
+  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.indexes"/></xsl:call-template>
+  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.topics"/></xsl:call-template>
+</xsl:variable>
+<xsl:variable name="ql.component.places" select="exsl:node-set($ql.component.table)"/>
+
+<xsl:template name="ql.places">
+  <xsl:param name="of"/>
+  <xsl:for-each select="$of">
+    <xsl:if test="@id">
+      <ql:place place="{position()}">
+        <xsl:attribute name="xml:id">
+          <xsl:value-of select="concat(local-name(), '.', @id)"/>
+        </xsl:attribute>
+      </ql:place>
+    </xsl:if>
+  </xsl:for-each>
 </xsl:template>
 
 <!-- $all: every element of the context node's kind in document order, the

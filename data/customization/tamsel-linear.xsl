@@ -796,6 +796,74 @@
 
 <xsl:variable name="ql.part.bibliographies" select="$ql.bibliographies[parent::part]"/>
 
+<!-- The page before and after each page, for pages that own their ids:
+     written once into a table read with id(), as the numbers of
+     components are.  Finding them among all pages for every page costs
+     each page the length of the book.  The table is made by halving the
+     list, so that its templates nest no deeper than the logarithm of the
+     pages. -->
+<xsl:variable name="ql.neighbour.table">
+  <xsl:call-template name="ql.neighbours">
+    <xsl:with-param name="pages" select="$ql.prev.candidates"/>
+    <xsl:with-param name="kind" select="'prev'"/>
+    <xsl:with-param name="before" select="/.."/>
+  </xsl:call-template>
+  <xsl:call-template name="ql.neighbours">
+    <xsl:with-param name="pages" select="$ql.next.candidates"/>
+    <xsl:with-param name="kind" select="'next'"/>
+    <xsl:with-param name="before" select="/.."/>
+  </xsl:call-template>
+</xsl:variable>
+<xsl:variable name="ql.neighbours" select="exsl:node-set($ql.neighbour.table)"/>
+
+<!-- An entry for each page of $pages and the page before it, $before for
+     the first: under the page for 'prev', under the page before for
+     'next'. -->
+<xsl:template name="ql.neighbours">
+  <xsl:param name="pages"/>
+  <xsl:param name="kind"/>
+  <xsl:param name="before"/>
+  <xsl:variable name="count" select="count($pages)"/>
+  <xsl:choose>
+    <xsl:when test="$count = 1">
+      <xsl:variable name="key" select="$pages[$kind = 'prev'] | $before[$kind = 'next']"/>
+      <xsl:variable name="value" select="$before[$kind = 'prev'] | $pages[$kind = 'next']"/>
+      <xsl:if test="id(string($key/@id))[count(. | $key) = 1] and id(string($value/@id))[count(. | $value) = 1]">
+        <ql:neighbour page="{$value/@id}">
+          <xsl:attribute name="xml:id">
+            <xsl:value-of select="concat($kind, '.', $key/@id)"/>
+          </xsl:attribute>
+        </ql:neighbour>
+      </xsl:if>
+    </xsl:when>
+    <xsl:when test="$count &gt; 1">
+      <xsl:variable name="half" select="floor($count div 2)"/>
+      <xsl:call-template name="ql.neighbours">
+        <xsl:with-param name="pages" select="$pages[position() &lt;= $half]"/>
+        <xsl:with-param name="kind" select="$kind"/>
+        <xsl:with-param name="before" select="$before"/>
+      </xsl:call-template>
+      <xsl:call-template name="ql.neighbours">
+        <xsl:with-param name="pages" select="$pages[position() &gt; $half]"/>
+        <xsl:with-param name="kind" select="$kind"/>
+        <xsl:with-param name="before" select="$pages[position() = $half]"/>
+      </xsl:call-template>
+    </xsl:when>
+  </xsl:choose>
+</xsl:template>
+
+<!-- The page the table gives as the context page's neighbour of $kind, if
+     the context page owns its id. -->
+<xsl:template name="ql.neighbour">
+  <xsl:param name="kind"/>
+  <xsl:if test="id(string(@id))[count(. | current()) = 1]">
+    <xsl:variable name="key" select="concat($kind, '.', @id)"/>
+    <xsl:for-each select="$ql.neighbours">
+      <xsl:value-of select="id($key)/@page"/>
+    </xsl:for-each>
+  </xsl:if>
+</xsl:template>
+
 <xsl:template name="chunk-all-sections">
   <xsl:param name="content">
     <xsl:apply-imports/>
@@ -804,21 +872,54 @@
   <xsl:choose>
     <xsl:when test="count(/ | $ql.doc) = 1">
       <xsl:variable name="this" select="."/>
-      <xsl:variable name="prev"
-                    select="(set:difference(set:leading($ql.prev.candidates | ., .),
-                                            ancestor::refentry | ancestor::colophon
-                                            | ancestor::bibliography | ancestor::glossary
-                                            | ancestor::index | ancestor::setindex)
-                             | ancestor::set)[last()]"/>
-      <xsl:variable name="next"
-                    select="set:difference(set:trailing($ql.next.candidates | ., .),
-                                           $ql.part.bibliographies[count(ancestor::* | $this)
-                                                                   = count(ancestor::*)])[1]"/>
-      <xsl:call-template name="process-chunk">
-        <xsl:with-param name="prev" select="$prev"/>
-        <xsl:with-param name="next" select="$next"/>
-        <xsl:with-param name="content" select="$content"/>
-      </xsl:call-template>
+      <xsl:variable name="prev.id">
+        <xsl:call-template name="ql.neighbour">
+          <xsl:with-param name="kind" select="'prev'"/>
+        </xsl:call-template>
+      </xsl:variable>
+      <xsl:variable name="next.id">
+        <xsl:call-template name="ql.neighbour">
+          <xsl:with-param name="kind" select="'next'"/>
+        </xsl:call-template>
+      </xsl:variable>
+      <!-- The page before, unless it is one of the ancestors the stock
+           template passes over; the page after, unless it is a part's
+           bibliography inside this page. -->
+      <xsl:variable name="before" select="id(string($prev.id))"/>
+      <xsl:variable name="after" select="id(string($next.id))"/>
+      <xsl:variable name="before.passed"
+                    select="$before[self::refentry or self::colophon or self::bibliography or self::glossary
+                                    or self::index or self::setindex]
+                                   [count(. | $this/ancestor::*) = count($this/ancestor::*)]"/>
+      <xsl:variable name="after.passed"
+                    select="$after[self::bibliography][parent::part]
+                                  [count(ancestor::* | $this) = count(ancestor::*)]"/>
+      <xsl:choose>
+        <xsl:when test="$before and not($before.passed) and $after and not($after.passed)">
+          <xsl:call-template name="process-chunk">
+            <xsl:with-param name="prev" select="($before | ancestor::set)[last()]"/>
+            <xsl:with-param name="next" select="$after"/>
+            <xsl:with-param name="content" select="$content"/>
+          </xsl:call-template>
+        </xsl:when>
+        <xsl:otherwise>
+          <xsl:variable name="prev"
+                        select="(set:difference(set:leading($ql.prev.candidates | ., .),
+                                                ancestor::refentry | ancestor::colophon
+                                                | ancestor::bibliography | ancestor::glossary
+                                                | ancestor::index | ancestor::setindex)
+                                 | ancestor::set)[last()]"/>
+          <xsl:variable name="next"
+                        select="set:difference(set:trailing($ql.next.candidates | ., .),
+                                               $ql.part.bibliographies[count(ancestor::* | $this)
+                                                                       = count(ancestor::*)])[1]"/>
+          <xsl:call-template name="process-chunk">
+            <xsl:with-param name="prev" select="$prev"/>
+            <xsl:with-param name="next" select="$next"/>
+            <xsl:with-param name="content" select="$content"/>
+          </xsl:call-template>
+        </xsl:otherwise>
+      </xsl:choose>
     </xsl:when>
     <xsl:otherwise>
       <xsl:call-template name="ql.chunk-all-sections.stock">

@@ -24,7 +24,11 @@
   preceding and following axes, or the whole document, for every node they
   serve.  Here the candidates are gathered once per run into global
   variables, and a node's place among them is found with set:leading and
-  set:trailing, which compare nodes instead of walking the tree.
+  set:trailing, which compare nodes instead of walking the tree.  Since
+  libxslt copies a list each time it is named, what every page needs from
+  a long list (the number of a component, the previous and next page) is
+  written once into a result tree fragment whose entries have ids of their
+  own, and read with id(), which looks an id up at once.
 
   The output is byte for byte that of the stock templates, and that
   includes the ids that generate-id() gives.  libxslt numbers nodes in the

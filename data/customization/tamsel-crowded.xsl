@@ -147,7 +147,11 @@
 </xsl:template>
 
 <!-- The dbhtml instructions among $node's children, as the stock templates
-     take them. -->
+     take them.  The two templates repeat each other: a helper between them
+     and the stock one costs a call for every ancestor of every page, 1 % of
+     a usual book's instructions.  Any other node is searched first, without
+     naming a global variable, which libxslt looks up through every variable
+     in scope. -->
 <xsl:template name="pi.dbhtml_dir">
   <xsl:param name="node" select="."/>
   <xsl:choose>

@@ -20,7 +20,7 @@ const QLatin1String linearImport("<xsl:import href=\"tamsel-linear.xsl\"/>");
 const QLatin1String stockImport(
     "<xsl:import href=\"http://docbook.sourceforge.net/release/xsl/current/html/chunk.xsl\"/>");
 const QLatin1String chunkImport("<xsl:import href=\"tamsel-chunk.xsl\"/>");
-const QLatin1String stockTwinImport("<xsl:import href=\"sameness-stock.xsl\"/>");
+const QLatin1String stockTwinImport("<xsl:import href=\"tamsel-chunk-stock.xsl\"/>");
 
 // The stock render of the 1 MB book takes a minute or more on a slow machine.
 constexpr int renderTimeoutMs = 600000;
@@ -58,6 +58,13 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The name of the twin of a stylesheet with the overrides that leaves them
+// out, which the test writes beside it.
+QString stockTwin(const QString &stylesheet)
+{
+    return QFileInfo(stylesheet).completeBaseName() + QStringLiteral("-stock.xsl");
 }
 
 bool writeFile(const QString &path, const QByteArray &content)
@@ -127,7 +134,7 @@ void StylesheetSamenessTest::initTestCase()
     QVERIFY2(twin.count(QByteArray(linearImport.data())) == 1,
              "the default stylesheet must import tamsel-linear.xsl exactly once");
     twin.replace(QByteArray(linearImport.data()), QByteArray(stockImport.data()));
-    QVERIFY(writeFile(customization + QStringLiteral("sameness-stock.xsl"), twin));
+    QVERIFY(writeFile(customization + stockTwin(QStringLiteral("tamsel-chunk.xsl")), twin));
 
     // A customization layer over each of the two, for what the defaults
     // leave out of the output.
@@ -136,7 +143,7 @@ void StylesheetSamenessTest::initTestCase()
              "the layer must import tamsel-chunk.xsl exactly once");
     QVERIFY(writeFile(customization + QStringLiteral("sameness-tables.xsl"), layer));
     layer.replace(QByteArray(chunkImport.data()), QByteArray(stockTwinImport.data()));
-    QVERIFY(writeFile(customization + QStringLiteral("sameness-tables-stock.xsl"), layer));
+    QVERIFY(writeFile(customization + stockTwin(QStringLiteral("sameness-tables.xsl")), layer));
 
     m_python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     QVERIFY2(!m_python.isEmpty(), "python3 is needed to generate the bench books");
@@ -172,7 +179,7 @@ void StylesheetSamenessTest::sameChunks_data()
     // A document, or the file name and arguments of a bench book to generate.
     QTest::addColumn<QString>("document");
     QTest::addColumn<QStringList>("generator");
-    // The stylesheet with the overrides; its stock twin is named with -stock.
+    // The stylesheet with the overrides; stockTwin() names its twin.
     QTest::addColumn<QString>("stylesheet");
     const QString chunk = QStringLiteral("tamsel-chunk.xsl");
     const QString shape = QStringLiteral("--shape");
@@ -230,11 +237,8 @@ void StylesheetSamenessTest::sameChunks()
     // Side by side: the stock render is the slow one.
     QProcess linear;
     QProcess stock;
-    const QString stockStylesheet = stylesheet == QLatin1String("tamsel-chunk.xsl")
-        ? QStringLiteral("sameness-stock.xsl")
-        : QFileInfo(stylesheet).completeBaseName() + QStringLiteral("-stock.xsl");
     startRender(linear, QStringLiteral("customization/") + stylesheet, document, linearDir);
-    startRender(stock, QStringLiteral("customization/") + stockStylesheet, document, stockDir);
+    startRender(stock, QStringLiteral("customization/") + stockTwin(stylesheet), document, stockDir);
     QVERIFY(linear.waitForFinished(renderTimeoutMs));
     QVERIFY(stock.waitForFinished(renderTimeoutMs));
     QCOMPARE(linear.exitStatus(), QProcess::NormalExit);

@@ -1,15 +1,19 @@
 <?xml version="1.0"?>
 <!--
-  Lookups among the children of the document element, which in a book are
-  its chapters and in a set its books.
+  The dbhtml instructions, and the children of the elements that hold
+  pages.
 
   For every page the stock templates look among all the children of some
   of its ancestors: the chunk test for a stop-chunking instruction among
   the parent's children, and the file name and directory of a page for
   dbhtml instructions among the children of the page and of each of its
-  ancestors, the document element among them.  So in a book of thousands
-  of chapters every page cost in proportion to the whole book.  Here the
-  document element's instructions are gathered once; for any other
+  ancestors, one template call per ancestor.  So in a book of thousands of
+  chapters, or a reference of thousands of manual pages, every page cost
+  in proportion to its siblings, and in any book each link cost a walk up
+  the tree.  Most documents have no such instructions at all: the
+  instructions of the rendered document are gathered once, and where it
+  has none of a kind, the answer is known without looking.  Where it has
+  some, the document element's are gathered once too; for any other
   element, and for the elements of any other document, the stock search
   runs as before.  (Finding out whether some other element is crowded
   costs every page more than the search it would save in a usual book.)
@@ -19,14 +23,24 @@
 <xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
                 version="1.0">
 
+<!-- The dbhtml instructions of the rendered document.  The tests for
+     directories and file names take in more than the stock parsing of the
+     instructions would find, so they never miss one. -->
+<xsl:variable name="ql.doc.pis" select="$ql.doc//processing-instruction('dbhtml')"/>
+<xsl:variable name="ql.doc.stops" select="boolean($ql.doc.pis[normalize-space(.) = 'stop-chunking'])"/>
+<xsl:variable name="ql.doc.dirs" select="boolean($ql.doc.pis[contains(., 'dir')])"/>
+<xsl:variable name="ql.doc.filenames" select="boolean($ql.doc.pis[contains(., 'filename')])"/>
+
 <!-- The document element, whose children are the book's chapters or the
      set's books: searched for every page, and gathered once. -->
 <xsl:variable name="ql.root" select="$ql.doc/*"/>
 <xsl:variable name="ql.root.pis" select="$ql.root/processing-instruction('dbhtml')"/>
 <xsl:variable name="ql.root.stops" select="boolean($ql.root.pis[normalize-space(.) = 'stop-chunking'])"/>
 
-<!-- The stock chunk test, with the search among the document element's
-     children looked up. -->
+<!-- The stock chunk test, with the search for a stop-chunking instruction
+     made only where the document has one, and only for kinds of elements
+     that can be chunks, and then among the document element's children
+     looked up. -->
 <xsl:template name="chunk">
   <xsl:param name="node" select="."/>
   <!-- returns 1 if $node is a chunk -->
@@ -56,14 +70,20 @@
   <!-- ==================================================================== -->
 
   <xsl:choose>
+    <!-- Any other kind is no chunk, whatever the instructions say. -->
+    <xsl:when test="$node/parent::*
+                    and not(contains(' sect1 sect2 sect3 sect4 sect5 section preface chapter appendix article topic part reference refentry index bibliography glossary colophon book set setindex legalnotice ',
+                                     concat(' ', local-name($node), ' ')))">0</xsl:when>
     <!-- The stock test looks among all the parent's children; for the
          document element the answer is known. -->
-    <xsl:when test="$node/parent::*/parent::*
-                    and $node/parent::*/processing-instruction('dbhtml')[normalize-space(.) = 'stop-chunking']">0</xsl:when>
-    <xsl:when test="not($node/parent::*/parent::*) and $node/parent::*
-                    and (count($node/parent::* | $ql.root) = 1 and $ql.root.stops
-                         or count($node/parent::* | $ql.root) != 1
-                            and $node/parent::*/processing-instruction('dbhtml')[normalize-space(.) = 'stop-chunking'])">0</xsl:when>
+    <xsl:when test="$node/parent::*
+                    and ($ql.doc.stops or count($node/ancestor-or-self::node()[last()] | $ql.doc) != 1)
+                    and ($node/parent::*/parent::*
+                         and $node/parent::*/processing-instruction('dbhtml')[normalize-space(.) = 'stop-chunking']
+                         or not($node/parent::*/parent::*)
+                            and (count($node/parent::* | $ql.root) = 1 and $ql.root.stops
+                                 or count($node/parent::* | $ql.root) != 1
+                                    and $node/parent::*/processing-instruction('dbhtml')[normalize-space(.) = 'stop-chunking']))">0</xsl:when>
     <xsl:when test="not($node/parent::*)">1</xsl:when>
 
     <xsl:when test="local-name($node) = 'sect1'
@@ -173,6 +193,7 @@
 <xsl:template name="pi.dbhtml_filename">
   <xsl:param name="node" select="."/>
   <xsl:choose>
+    <xsl:when test="not($ql.doc.filenames) and count($node/ancestor-or-self::node()[last()] | $ql.doc) = 1"/>
     <xsl:when test="$node/parent::* or not($node) or count($node | $ql.root) != 1">
       <xsl:call-template name="dbhtml-attribute">
         <xsl:with-param name="pis" select="$node/processing-instruction('dbhtml')"/>
@@ -188,6 +209,44 @@
   </xsl:choose>
 </xsl:template>
 
+
+<!-- The stock directory of a node, which calls itself for every ancestor,
+     known to be none in a document without directory instructions. -->
+<xsl:template name="dbhtml-dir">
+  <xsl:param name="context" select="."/>
+  <xsl:if test="$ql.doc.dirs or count($context/ancestor-or-self::node()[last()] | $ql.doc) != 1">
+    <!-- directories are now inherited from previous levels -->
+    <xsl:variable name="ppath">
+      <xsl:if test="$context/parent::*">
+        <xsl:call-template name="dbhtml-dir">
+          <xsl:with-param name="context" select="$context/parent::*"/>
+        </xsl:call-template>
+      </xsl:if>
+    </xsl:variable>
+    <xsl:variable name="path">
+      <xsl:call-template name="pi.dbhtml_dir">
+        <xsl:with-param name="node" select="$context"/>
+      </xsl:call-template>
+    </xsl:variable>
+    <xsl:choose>
+      <xsl:when test="$path = ''">
+        <xsl:if test="$ppath != ''">
+          <xsl:value-of select="$ppath"/>
+        </xsl:if>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:if test="$ppath != ''">
+          <xsl:value-of select="$ppath"/>
+          <xsl:if test="substring($ppath, string-length($ppath), 1) != '/'">
+            <xsl:text>/</xsl:text>
+          </xsl:if>
+        </xsl:if>
+        <xsl:value-of select="$path"/>
+        <xsl:text>/</xsl:text>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:if>
+</xsl:template>
 
 <!-- Titles of the elements that hold pages.  The stock templates take the
      first of the title and the titles of the info elements in document

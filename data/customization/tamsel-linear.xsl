@@ -11,8 +11,9 @@
 <!ENTITY footnote.group 'self::chapter or self::appendix or self::preface or self::article or self::partintro or self::refentry or self::glossary or self::bibliography or self::index or self::colophon or self::sect1 or self::section[not(parent::section)] or self::refsect1'>
 <!-- The info elements whose keywords a page's head shows. -->
 <!ENTITY infos 'self::chapterinfo or self::appendixinfo or self::prefaceinfo or self::bookinfo or self::setinfo or self::articleinfo or self::artheader or self::sect1info or self::sect2info or self::sect3info or self::sect4info or self::sect5info or self::sectioninfo or self::refsect1info or self::refsect2info or self::refsect3info or self::bibliographyinfo or self::glossaryinfo or self::indexinfo or self::refentryinfo or self::partinfo or self::referenceinfo or self::docinfo or self::info'>
-<!-- A chunk candidate below a dbhtml stop-chunking instruction is none. -->
-<!ENTITY chunking 'not(ancestor::*/processing-instruction(&apos;dbhtml&apos;)[normalize-space(.) =&apos;stop-chunking&apos;])'>
+<!-- A chunk candidate of the rendered document below a dbhtml
+     stop-chunking instruction is none. -->
+<!ENTITY chunking '(not($ql.doc.stops) or not(ancestor::*/processing-instruction(&apos;dbhtml&apos;)[normalize-space(.) =&apos;stop-chunking&apos;]))'>
 ]>
 <!--
   The stock chunking stylesheet with the templates whose cost grows with the

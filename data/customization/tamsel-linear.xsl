@@ -397,11 +397,97 @@
 <xsl:variable name="ql.titled.procedures"
               select="$ql.doc//procedure[title|blockinfo/title|info/title]"/>
 
+<!-- The place of every figure, table, example, titled procedure and
+     equation that owns its id, counted from the last chapter or appendix
+     before it (scope 'c') and from the last book or article before it
+     (scope 'b'), written once into a table read with id().  Counting in
+     the lists for every label costs each label the length of the list,
+     and a book has labels in proportion to its objects. -->
+<xsl:variable name="ql.object.table">
+  <xsl:call-template name="ql.object-table-of"><xsl:with-param name="all" select="$ql.figures"/></xsl:call-template>
+  <xsl:call-template name="ql.object-table-of"><xsl:with-param name="all" select="$ql.tables"/></xsl:call-template>
+  <xsl:call-template name="ql.object-table-of"><xsl:with-param name="all" select="$ql.examples"/></xsl:call-template>
+  <xsl:call-template name="ql.object-table-of"><xsl:with-param name="all" select="$ql.equations"/></xsl:call-template>
+  <xsl:call-template name="ql.object-table-of"><xsl:with-param name="all" select="$ql.titled.procedures"/></xsl:call-template>
+</xsl:variable>
+<xsl:variable name="ql.object.places" select="exsl:node-set($ql.object.table)"/>
+
+<xsl:template name="ql.object-table-of">
+  <xsl:param name="all"/>
+  <xsl:if test="$all">
+    <xsl:call-template name="ql.object-places">
+      <xsl:with-param name="list" select="$all | $ql.chapter.or.appendix"/>
+      <xsl:with-param name="scope" select="'c'"/>
+    </xsl:call-template>
+    <xsl:call-template name="ql.object-places">
+      <xsl:with-param name="list" select="$all | $ql.book.or.article"/>
+      <xsl:with-param name="scope" select="'b'"/>
+    </xsl:call-template>
+  </xsl:if>
+</xsl:template>
+
+<!-- Entries for the objects of $list, a slice of the objects of one kind
+     and the elements counted from, merged in document order.  $offset is
+     the place in the whole list of the node before the slice; $from that
+     of the last element counted from before the slice, 0 if none.  An
+     object's number is its place less that of the last element counted
+     from before it, as the objects in between are all of its kind.  The
+     list is halved, so that the templates nest no deeper than its
+     logarithm. -->
+<xsl:template name="ql.object-places">
+  <xsl:param name="list"/>
+  <xsl:param name="scope"/>
+  <xsl:param name="offset" select="0"/>
+  <xsl:param name="from" select="0"/>
+  <xsl:variable name="count" select="count($list)"/>
+  <xsl:choose>
+    <xsl:when test="$count = 1">
+      <xsl:if test="$list[not(self::chapter or self::appendix or self::book or self::article)]
+                    and id(string($list/@id))[count(. | $list) = 1]">
+        <ql:place place="{$offset + 1 - $from}">
+          <xsl:attribute name="xml:id">
+            <xsl:value-of select="concat($scope, '.', local-name($list), '.', $list/@id)"/>
+          </xsl:attribute>
+        </ql:place>
+      </xsl:if>
+    </xsl:when>
+    <xsl:when test="$count &gt; 1">
+      <xsl:variable name="half" select="floor($count div 2)"/>
+      <xsl:variable name="first" select="$list[position() &lt;= $half]"/>
+      <xsl:variable name="last.from"
+                    select="$first[self::chapter or self::appendix or self::book or self::article][last()]"/>
+      <xsl:call-template name="ql.object-places">
+        <xsl:with-param name="list" select="$first"/>
+        <xsl:with-param name="scope" select="$scope"/>
+        <xsl:with-param name="offset" select="$offset"/>
+        <xsl:with-param name="from" select="$from"/>
+      </xsl:call-template>
+      <xsl:call-template name="ql.object-places">
+        <xsl:with-param name="list" select="$list[position() &gt; $half]"/>
+        <xsl:with-param name="scope" select="$scope"/>
+        <xsl:with-param name="offset" select="$offset + $half"/>
+        <xsl:with-param name="from"
+                        select="$from * not($last.from)
+                                + ($offset + count(set:leading($first, $last.from)) + 1) * boolean($last.from)"/>
+      </xsl:call-template>
+    </xsl:when>
+  </xsl:choose>
+</xsl:template>
+
 <!-- The context figure, table, example, titled procedure or equation's
-     place among those after the last of $froms before it. -->
+     place among those after the last of $froms before it: from the table
+     where it owns its id, $scope naming the table's count. -->
 <xsl:template name="ql.object-number">
   <xsl:param name="froms"/>
+  <xsl:param name="scope"/>
   <xsl:choose>
+    <xsl:when test="(self::figure or self::table or self::example or self::equation or self::procedure)
+                    and id(string(@id))[count(. | current()) = 1]">
+      <xsl:variable name="key" select="concat($scope, '.', local-name(), '.', @id)"/>
+      <xsl:for-each select="$ql.object.places">
+        <xsl:value-of select="id($key)/@place"/>
+      </xsl:for-each>
+    </xsl:when>
     <xsl:when test="self::figure">
       <xsl:call-template name="ql.number-among">
         <xsl:with-param name="all" select="$ql.figures"/>
@@ -445,6 +531,7 @@
   </xsl:apply-templates>
   <xsl:call-template name="ql.object-number">
     <xsl:with-param name="froms" select="$ql.chapter.or.appendix"/>
+    <xsl:with-param name="scope" select="'c'"/>
   </xsl:call-template>
 </xsl:template>
 
@@ -483,6 +570,7 @@
         <xsl:otherwise>
           <xsl:call-template name="ql.object-number">
             <xsl:with-param name="froms" select="$ql.book.or.article"/>
+            <xsl:with-param name="scope" select="'b'"/>
           </xsl:call-template>
         </xsl:otherwise>
       </xsl:choose>
@@ -519,6 +607,7 @@
         <xsl:otherwise>
           <xsl:call-template name="ql.object-number">
             <xsl:with-param name="froms" select="$ql.chapter.or.appendix"/>
+            <xsl:with-param name="scope" select="'c'"/>
           </xsl:call-template>
         </xsl:otherwise>
       </xsl:choose>
@@ -526,6 +615,7 @@
     <xsl:otherwise>
       <xsl:call-template name="ql.object-number">
         <xsl:with-param name="froms" select="$ql.book.or.article"/>
+        <xsl:with-param name="scope" select="'b'"/>
       </xsl:call-template>
     </xsl:otherwise>
   </xsl:choose>

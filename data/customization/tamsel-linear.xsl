@@ -474,12 +474,23 @@
   </xsl:choose>
 </xsl:template>
 
+<!-- True where no chapter or appendix lies inside another, and no figure,
+     table or example is in a namespace (the lists take those in): then an
+     object in a chapter is counted from that chapter, among the objects of
+     its kind in it, which costs the chapter's size instead of the
+     book's. -->
+<xsl:variable name="ql.chapters.flat"
+              select="not($ql.chapter.or.appendix[ancestor::chapter or ancestor::appendix]
+                          or $ql.figures[namespace-uri()] or $ql.tables[namespace-uri()]
+                          or $ql.examples[namespace-uri()])"/>
+
 <!-- The context figure, table, example, titled procedure or equation's
      place among those after the last of $froms before it: from the table
      where it owns its id, $scope naming the table's count. -->
 <xsl:template name="ql.object-number">
   <xsl:param name="froms"/>
   <xsl:param name="scope"/>
+  <xsl:variable name="chapter" select="(ancestor::chapter | ancestor::appendix)[last()][$scope = 'c']"/>
   <xsl:choose>
     <xsl:when test="(self::figure or self::table or self::example or self::equation or self::procedure)
                     and id(string(@id))[count(. | current()) = 1]">
@@ -487,6 +498,25 @@
       <xsl:for-each select="$ql.object.places">
         <xsl:value-of select="id($key)/@place"/>
       </xsl:for-each>
+    </xsl:when>
+    <xsl:when test="$chapter and $ql.chapters.flat">
+      <xsl:choose>
+        <xsl:when test="self::figure">
+          <xsl:value-of select="count(set:leading($chapter/descendant::figure, .)) + 1"/>
+        </xsl:when>
+        <xsl:when test="self::table">
+          <xsl:value-of select="count(set:leading($chapter/descendant::table, .)) + 1"/>
+        </xsl:when>
+        <xsl:when test="self::example">
+          <xsl:value-of select="count(set:leading($chapter/descendant::example, .)) + 1"/>
+        </xsl:when>
+        <xsl:when test="self::equation">
+          <xsl:value-of select="count(set:leading($chapter/descendant::equation, .)) + 1"/>
+        </xsl:when>
+        <xsl:otherwise>
+          <xsl:value-of select="count(set:leading($chapter/descendant::procedure[title|blockinfo/title|info/title], .)) + 1"/>
+        </xsl:otherwise>
+      </xsl:choose>
     </xsl:when>
     <xsl:when test="self::figure">
       <xsl:call-template name="ql.number-among">

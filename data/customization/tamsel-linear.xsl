@@ -1364,14 +1364,94 @@
 </xsl:template>
 
 <!-- ==================================================================== -->
-<!-- The index of the whole book: the stock template, with the first entry of
-     each letter found without testing the scope of every entry of that
-     letter for every entry.  The stock test, that an entry is the first of
-     its letter in scope, filters the whole letter each time; here the first
-     entry of the letter is tested alone, and the whole letter only where
-     that entry is out of scope.  The letters' first entries pass the stock
-     test by definition, so they are not tested again.  The stock module
-     declares the xlink namespace, which its result elements carry. -->
+<!-- The index of the whole book: the stock template, with the entry that
+     each letter shows found once per letter.  The stock test, that an entry
+     is the first of its letter in scope, copies and filters the whole
+     letter for every entry.  Ids are given here only after key() has
+     built the stock keys, which give every element its id in document
+     order, so the ids stay the stock ones.  The stock module declares the
+     xlink namespace, which its result elements carry. -->
+
+<!-- The letters of the key 'letter' that $terms have, each once: the
+     letters of the second half that the first half lacks follow those of
+     the first.  An entry whose letter is empty adds none. -->
+<xsl:template name="ql.index-letters">
+  <xsl:param name="terms"/>
+  <xsl:variable name="count" select="count($terms)"/>
+  <xsl:choose>
+    <xsl:when test="$count = 1">
+      <xsl:for-each select="$terms">
+        <xsl:value-of select="translate(substring(&primary;, 1, 1), &lowercase;, &uppercase;)"/>
+      </xsl:for-each>
+    </xsl:when>
+    <xsl:when test="$count &gt; 1">
+      <xsl:variable name="half" select="floor($count div 2)"/>
+      <xsl:variable name="first">
+        <xsl:call-template name="ql.index-letters">
+          <xsl:with-param name="terms" select="$terms[position() &lt;= $half]"/>
+        </xsl:call-template>
+      </xsl:variable>
+      <xsl:variable name="second">
+        <xsl:call-template name="ql.index-letters">
+          <xsl:with-param name="terms" select="$terms[position() &gt; $half]"/>
+        </xsl:call-template>
+      </xsl:variable>
+      <xsl:value-of select="concat($first, translate($second, $first, ''))"/>
+    </xsl:when>
+  </xsl:choose>
+</xsl:template>
+
+<!-- '|id|' for the entry that each of $letters shows, halving the string
+     so that the templates nest no deeper than its logarithm. -->
+<xsl:template name="ql.index-letter-entries">
+  <xsl:param name="letters"/>
+  <xsl:param name="scope"/>
+  <xsl:param name="role"/>
+  <xsl:param name="type"/>
+  <xsl:variable name="length" select="string-length($letters)"/>
+  <xsl:choose>
+    <xsl:when test="$length = 1">
+      <xsl:call-template name="ql.index-letter-entry">
+        <xsl:with-param name="letter" select="$letters"/>
+        <xsl:with-param name="scope" select="$scope"/>
+        <xsl:with-param name="role" select="$role"/>
+        <xsl:with-param name="type" select="$type"/>
+      </xsl:call-template>
+    </xsl:when>
+    <xsl:when test="$length &gt; 1">
+      <xsl:variable name="half" select="floor($length div 2)"/>
+      <xsl:call-template name="ql.index-letter-entries">
+        <xsl:with-param name="letters" select="substring($letters, 1, $half)"/>
+        <xsl:with-param name="scope" select="$scope"/>
+        <xsl:with-param name="role" select="$role"/>
+        <xsl:with-param name="type" select="$type"/>
+      </xsl:call-template>
+      <xsl:call-template name="ql.index-letter-entries">
+        <xsl:with-param name="letters" select="substring($letters, $half + 1)"/>
+        <xsl:with-param name="scope" select="$scope"/>
+        <xsl:with-param name="role" select="$role"/>
+        <xsl:with-param name="type" select="$type"/>
+      </xsl:call-template>
+    </xsl:when>
+  </xsl:choose>
+</xsl:template>
+
+<!-- The entry the stock index shows for $letter: the first entry of the
+     letter where it is in scope, else the first that is; none where that
+     one marks the end of a range. -->
+<xsl:template name="ql.index-letter-entry">
+  <xsl:param name="letter"/>
+  <xsl:param name="scope"/>
+  <xsl:param name="role"/>
+  <xsl:param name="type"/>
+  <xsl:variable name="all" select="key('letter', $letter)"/>
+  <xsl:variable name="first" select="$all[1]"/>
+  <xsl:variable name="in.scope" select="$first[&scope;]"/>
+  <xsl:variable name="shown" select="$in.scope | $all[not($in.scope)][&scope;][1]"/>
+  <xsl:for-each select="$shown[not(@class = 'endofrange')]">
+    <xsl:value-of select="concat('|', generate-id(), '|')"/>
+  </xsl:for-each>
+</xsl:template>
 
 <xsl:template name="generate-basic-index" xmlns:xlink="http://www.w3.org/1999/xlink">
   <xsl:param name="scope" select="NOTANODE"/>
@@ -1388,13 +1468,32 @@
     </xsl:if>
   </xsl:variable>
 
-  <xsl:variable name="terms"
-                select="//indexterm
-                        [not(@class = 'endofrange')
-                         and ((count(.|key('letter', translate(substring(&primary;, 1, 1), &lowercase;, &uppercase;))[1]) = 1
-                               and &scope;)
-                              or (not(key('letter', translate(substring(&primary;, 1, 1), &lowercase;, &uppercase;))[1][&scope;])
-                                  and count(.|key('letter', translate(substring(&primary;, 1, 1), &lowercase;, &uppercase;))[&scope;][1]) = 1))]"/>
+  <!-- The entry each letter shows, found once per letter.  Asking of
+     every entry whether it is the one copies the whole letter each time,
+     and the entries of a letter grow with the book. -->
+  <xsl:variable name="letters">
+    <xsl:call-template name="ql.index-letters">
+      <xsl:with-param name="terms" select="//indexterm"/>
+    </xsl:call-template>
+  </xsl:variable>
+  <xsl:variable name="shown">
+    <xsl:call-template name="ql.index-letter-entries">
+      <xsl:with-param name="letters" select="string($letters)"/>
+      <xsl:with-param name="scope" select="$scope"/>
+      <xsl:with-param name="role" select="$role"/>
+      <xsl:with-param name="type" select="$type"/>
+    </xsl:call-template>
+    <xsl:if test="key('letter', '')">
+      <xsl:call-template name="ql.index-letter-entry">
+        <xsl:with-param name="letter" select="''"/>
+        <xsl:with-param name="scope" select="$scope"/>
+        <xsl:with-param name="role" select="$role"/>
+        <xsl:with-param name="type" select="$type"/>
+      </xsl:call-template>
+    </xsl:if>
+  </xsl:variable>
+  <xsl:variable name="shown.ids" select="string($shown)"/>
+  <xsl:variable name="terms" select="//indexterm[contains($shown.ids, concat('|', generate-id(), '|'))]"/>
 
   <xsl:variable name="alphabetical"
                 select="$terms[contains(concat(&lowercase;, &uppercase;),

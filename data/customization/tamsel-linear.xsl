@@ -1471,9 +1471,10 @@
   <!-- The entry each letter shows, found once per letter.  Asking of
      every entry whether it is the one copies the whole letter each time,
      and the entries of a letter grow with the book. -->
+  <xsl:variable name="all.terms" select="//indexterm"/>
   <xsl:variable name="letters">
     <xsl:call-template name="ql.index-letters">
-      <xsl:with-param name="terms" select="//indexterm"/>
+      <xsl:with-param name="terms" select="$all.terms"/>
     </xsl:call-template>
   </xsl:variable>
   <xsl:variable name="shown">
@@ -1483,7 +1484,9 @@
       <xsl:with-param name="role" select="$role"/>
       <xsl:with-param name="type" select="$type"/>
     </xsl:call-template>
-    <xsl:if test="key('letter', '')">
+    <!-- Without entries the stock template calls no key(), whose first
+         call numbers every element for generate-id(). -->
+    <xsl:if test="$all.terms and key('letter', '')">
       <xsl:call-template name="ql.index-letter-entry">
         <xsl:with-param name="letter" select="''"/>
         <xsl:with-param name="scope" select="$scope"/>

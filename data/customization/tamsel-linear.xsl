@@ -36,7 +36,9 @@
   order that generate-id() first meets them, and the first key() call on a
   document builds every key of the stylesheet, among them a stock key on
   generate-id() of every element.  So nothing here calls generate-id() or
-  key() on the document: an early key() would renumber the whole book.
+  key() on the document before the stock templates would: an early key()
+  would renumber the whole book.  Only the index, where the stock template
+  calls key() itself, does so, and asks for ids after that call.
   Where a case is outside what the lookups cover (numbering from a part,
   appendices of articles, footnotes in footnotes, nodes of another document
   than the one rendered), the stock template runs.

@@ -1566,6 +1566,60 @@
   </div>
 </xsl:template>
 
+<!-- A letter of the index: the stock template, with the first entry of each
+     primary found once for the whole letter.  The stock test, that an entry
+     is the first of its primary in scope, copies every entry of that
+     primary for every entry of the letter, and a primary's entries grow
+     with the book.  Here the letter's entries in scope are written out
+     with their primaries in document order; set:distinct keeps the first
+     of each, and the stock key of generated ids finds the entry again.
+     The letters' entries are asked for ids only after key() has numbered
+     every element, as in the index page's template. -->
+<xsl:template match="indexterm" mode="index-div-basic">
+  <xsl:param name="scope" select="."/>
+  <xsl:param name="role" select="''"/>
+  <xsl:param name="type" select="''"/>
+  <xsl:variable name="position" select="position()"/>
+  <xsl:variable name="root" select="/"/>
+
+  <xsl:variable name="key"
+                select="translate(substring(&primary;, 1, 1),
+                         &lowercase;,&uppercase;)"/>
+
+  <xsl:variable name="entries">
+    <xsl:for-each select="key('letter', $key)[&scope;]">
+      <ql:entry id="{generate-id()}"><xsl:value-of select="&primary;"/></ql:entry>
+    </xsl:for-each>
+  </xsl:variable>
+  <xsl:variable name="firsts" select="set:distinct(exsl:node-set($entries)/ql:entry)"/>
+
+  <xsl:if test="$firsts">
+    <div class="indexdiv">
+      <xsl:if test="contains(concat(&lowercase;, &uppercase;), $key)">
+        <h3>
+          <xsl:value-of select="translate($key, &lowercase;, &uppercase;)"/>
+        </h3>
+      </xsl:if>
+      <dl>
+        <!-- One primary at a time, in the stock order: the sort sees the
+             same keys in the same order as the stock one. -->
+        <xsl:for-each select="$firsts">
+          <xsl:sort select="translate(., &lowercase;, &uppercase;)"/>
+          <xsl:variable name="id" select="string(@id)"/>
+          <xsl:for-each select="$root">
+            <xsl:apply-templates select="key('gid', $id)" mode="index-primary">
+              <xsl:with-param name="position" select="$position"/>
+              <xsl:with-param name="scope" select="$scope"/>
+              <xsl:with-param name="role" select="$role"/>
+              <xsl:with-param name="type" select="$type"/>
+            </xsl:apply-templates>
+          </xsl:for-each>
+        </xsl:for-each>
+      </dl>
+    </div>
+  </xsl:if>
+</xsl:template>
+
 <!-- ==================================================================== -->
 <!-- Index entries: the stock templates, with the index found through the
      key instead of a search of the whole document for every entry. -->

@@ -206,6 +206,8 @@ void StylesheetSamenessTest::sameChunks_data()
     QTest::newRow("bundled manual") << QStringLiteral(MANUAL_PATH) << QStringList() << chunk;
     QTest::newRow("set of two books with indexes")
         << QStringLiteral(SAMENESS_DATA "/set-of-books.docbook") << QStringList() << chunk;
+    QTest::newRow("index entries grouped by primary")
+        << QStringLiteral(SAMENESS_DATA "/index-groups.docbook") << QStringList() << chunk;
     QTest::newRow("footnotes and formal objects")
         << QStringLiteral(SAMENESS_DATA "/numbering.docbook") << QStringList() << chunk;
     // Row numbers and separators reach the output only through a layer.

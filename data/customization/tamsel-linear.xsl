@@ -1781,7 +1781,10 @@
      for the book's table builds the text of the whole book for every
      line of it whenever libxml2's quick hash of the two texts agrees,
      which on the namespace-free copy of a DocBook 5 document is often.
-     The answer is found once, and mostly without building either text. -->
+     The answer is found once, and mostly without building either text.
+     The search for directory instructions, which looks among the children
+     of every ancestor and so among all the chapters of a book, is left out
+     where the rendered document has none. -->
 
 <!-- '1' where $nodes has a node whose string value is the context node's,
      as $nodes = . would say.  An ancestor's text equals its descendant's
@@ -1819,7 +1822,7 @@
     <xsl:if test="$ql.same.context != '1'">
       <xsl:call-template name="dbhtml-dir">
         <xsl:with-param name="context"
-          select="$toc-context/ancestor-or-self::*[processing-instruction('dbhtml')[contains(.,'dir')]][last()]"/>
+          select="$toc-context[$ql.doc.dirs or count(/ | $ql.doc) != 1]/ancestor-or-self::*[processing-instruction('dbhtml')[contains(.,'dir')]][last()]"/>
       </xsl:call-template>
     </xsl:if>
   </xsl:variable>
@@ -1827,7 +1830,7 @@
     <xsl:if test="$ql.same.context != '1'">
       <xsl:call-template name="dbhtml-dir">
         <xsl:with-param name="context"
-          select="ancestor-or-self::*[processing-instruction('dbhtml')[contains(.,'dir')]][last()]"/>
+          select="self::node()[$ql.doc.dirs or count(/ | $ql.doc) != 1]/ancestor-or-self::*[processing-instruction('dbhtml')[contains(.,'dir')]][last()]"/>
       </xsl:call-template>
     </xsl:if>
   </xsl:variable>

@@ -400,11 +400,13 @@
               select="$ql.doc//procedure[title|blockinfo/title|info/title]"/>
 
 <!-- The place of every figure, table, example, titled procedure and
-     equation that owns its id, counted from the last chapter or appendix
-     before it (scope 'c') and from the last book or article before it
-     (scope 'b'), written once into a table read with id().  Counting in
-     the lists for every label costs each label the length of the list,
-     and a book has labels in proportion to its objects. -->
+     equation, counted from the last chapter or appendix before it (scope
+     'c') and from the last book or article before it (scope 'b'), written
+     once into a table read with id().  An object that owns its id is
+     entered under it, every object under its place in the list of its
+     kind.  Counting back to the chapter for every label costs each label
+     the length of the chapter, or of the book, and a long chapter has
+     labels in proportion to its objects. -->
 <xsl:variable name="ql.object.table">
   <xsl:call-template name="ql.object-table-of"><xsl:with-param name="all" select="$ql.figures"/></xsl:call-template>
   <xsl:call-template name="ql.object-table-of"><xsl:with-param name="all" select="$ql.tables"/></xsl:call-template>
@@ -431,7 +433,8 @@
 <!-- Entries for the objects of $list, a slice of the objects of one kind
      and the elements counted from, merged in document order.  $offset is
      the place in the whole list of the node before the slice; $from that
-     of the last element counted from before the slice, 0 if none.  An
+     of the last element counted from before the slice, 0 if none;
+     $from.count the number of elements counted from before the slice.  An
      object's number is its place less that of the last element counted
      from before it, as the objects in between are all of its kind.  The
      list is halved, so that the templates nest no deeper than its
@@ -441,28 +444,38 @@
   <xsl:param name="scope"/>
   <xsl:param name="offset" select="0"/>
   <xsl:param name="from" select="0"/>
+  <xsl:param name="from.count" select="0"/>
   <xsl:variable name="count" select="count($list)"/>
   <xsl:choose>
     <xsl:when test="$count = 1">
-      <xsl:if test="$list[not(self::chapter or self::appendix or self::book or self::article)]
-                    and id(string($list/@id))[count(. | $list) = 1]">
+      <xsl:if test="$list[not(self::chapter or self::appendix or self::book or self::article)]">
+        <!-- Under its place among the objects of its kind; a dash keeps
+             these names apart from the ids below. -->
         <ql:place place="{$offset + 1 - $from}">
           <xsl:attribute name="xml:id">
-            <xsl:value-of select="concat($scope, '.', local-name($list), '.', $list/@id)"/>
+            <xsl:value-of select="concat($scope, '-', local-name($list), '.', $offset + 1 - $from.count)"/>
           </xsl:attribute>
         </ql:place>
+        <xsl:if test="id(string($list/@id))[count(. | $list) = 1]">
+          <ql:place place="{$offset + 1 - $from}">
+            <xsl:attribute name="xml:id">
+              <xsl:value-of select="concat($scope, '.', local-name($list), '.', $list/@id)"/>
+            </xsl:attribute>
+          </ql:place>
+        </xsl:if>
       </xsl:if>
     </xsl:when>
     <xsl:when test="$count &gt; 1">
       <xsl:variable name="half" select="floor($count div 2)"/>
       <xsl:variable name="first" select="$list[position() &lt;= $half]"/>
-      <xsl:variable name="last.from"
-                    select="$first[self::chapter or self::appendix or self::book or self::article][last()]"/>
+      <xsl:variable name="first.froms" select="$first[self::chapter or self::appendix or self::book or self::article]"/>
+      <xsl:variable name="last.from" select="$first.froms[last()]"/>
       <xsl:call-template name="ql.object-places">
         <xsl:with-param name="list" select="$first"/>
         <xsl:with-param name="scope" select="$scope"/>
         <xsl:with-param name="offset" select="$offset"/>
         <xsl:with-param name="from" select="$from"/>
+        <xsl:with-param name="from.count" select="$from.count"/>
       </xsl:call-template>
       <xsl:call-template name="ql.object-places">
         <xsl:with-param name="list" select="$list[position() &gt; $half]"/>
@@ -471,86 +484,45 @@
         <xsl:with-param name="from"
                         select="$from * not($last.from)
                                 + ($offset + count(set:leading($first, $last.from)) + 1) * boolean($last.from)"/>
+        <xsl:with-param name="from.count" select="$from.count + count($first.froms)"/>
       </xsl:call-template>
     </xsl:when>
   </xsl:choose>
 </xsl:template>
 
-<!-- True where no chapter or appendix lies inside another, and no figure,
-     table or example is in a namespace (the lists take those in): then an
-     object in a chapter is counted from that chapter, among the objects of
-     its kind in it, which costs the chapter's size instead of the
-     book's. -->
-<xsl:variable name="ql.chapters.flat"
-              select="not($ql.chapter.or.appendix[ancestor::chapter or ancestor::appendix]
-                          or $ql.figures[namespace-uri()] or $ql.tables[namespace-uri()]
-                          or $ql.examples[namespace-uri()])"/>
-
 <!-- The context figure, table, example, titled procedure or equation's
-     place among those after the last of $froms before it: from the table
-     where it owns its id, $scope naming the table's count. -->
+     place among those after the last element counted from before it
+     (chapters and appendices for scope 'c', books and articles for 'b'),
+     from the table: under its id where it owns one, else under its place
+     in the list of its kind, which set:leading finds by comparing
+     nodes. -->
 <xsl:template name="ql.object-number">
-  <xsl:param name="froms"/>
   <xsl:param name="scope"/>
-  <xsl:variable name="chapter" select="(ancestor::chapter | ancestor::appendix)[last()][$scope = 'c']"/>
-  <xsl:choose>
-    <xsl:when test="(self::figure or self::table or self::example or self::equation or self::procedure)
-                    and id(string(@id))[count(. | current()) = 1]">
-      <xsl:variable name="key" select="concat($scope, '.', local-name(), '.', @id)"/>
-      <xsl:for-each select="$ql.object.places">
-        <xsl:value-of select="id($key)/@place"/>
-      </xsl:for-each>
-    </xsl:when>
-    <xsl:when test="$chapter and $ql.chapters.flat">
-      <xsl:choose>
-        <xsl:when test="self::figure">
-          <xsl:value-of select="count(set:leading($chapter/descendant::figure, .)) + 1"/>
-        </xsl:when>
-        <xsl:when test="self::table">
-          <xsl:value-of select="count(set:leading($chapter/descendant::table, .)) + 1"/>
-        </xsl:when>
-        <xsl:when test="self::example">
-          <xsl:value-of select="count(set:leading($chapter/descendant::example, .)) + 1"/>
-        </xsl:when>
-        <xsl:when test="self::equation">
-          <xsl:value-of select="count(set:leading($chapter/descendant::equation, .)) + 1"/>
-        </xsl:when>
-        <xsl:otherwise>
-          <xsl:value-of select="count(set:leading($chapter/descendant::procedure[title|blockinfo/title|info/title], .)) + 1"/>
-        </xsl:otherwise>
-      </xsl:choose>
-    </xsl:when>
-    <xsl:when test="self::figure">
-      <xsl:call-template name="ql.number-among">
-        <xsl:with-param name="all" select="$ql.figures"/>
-        <xsl:with-param name="froms" select="$froms"/>
-      </xsl:call-template>
-    </xsl:when>
-    <xsl:when test="self::table">
-      <xsl:call-template name="ql.number-among">
-        <xsl:with-param name="all" select="$ql.tables"/>
-        <xsl:with-param name="froms" select="$froms"/>
-      </xsl:call-template>
-    </xsl:when>
-    <xsl:when test="self::example">
-      <xsl:call-template name="ql.number-among">
-        <xsl:with-param name="all" select="$ql.examples"/>
-        <xsl:with-param name="froms" select="$froms"/>
-      </xsl:call-template>
-    </xsl:when>
-    <xsl:when test="self::equation">
-      <xsl:call-template name="ql.number-among">
-        <xsl:with-param name="all" select="$ql.equations"/>
-        <xsl:with-param name="froms" select="$froms"/>
-      </xsl:call-template>
-    </xsl:when>
-    <xsl:otherwise>
-      <xsl:call-template name="ql.number-among">
-        <xsl:with-param name="all" select="$ql.titled.procedures"/>
-        <xsl:with-param name="froms" select="$froms"/>
-      </xsl:call-template>
-    </xsl:otherwise>
-  </xsl:choose>
+  <xsl:variable name="key">
+    <xsl:choose>
+      <xsl:when test="id(string(@id))[count(. | current()) = 1]">
+        <xsl:value-of select="concat($scope, '.', local-name(), '.', @id)"/>
+      </xsl:when>
+      <xsl:when test="self::figure">
+        <xsl:value-of select="concat($scope, '-figure.', count(set:leading($ql.figures, .)) + 1)"/>
+      </xsl:when>
+      <xsl:when test="self::table">
+        <xsl:value-of select="concat($scope, '-table.', count(set:leading($ql.tables, .)) + 1)"/>
+      </xsl:when>
+      <xsl:when test="self::example">
+        <xsl:value-of select="concat($scope, '-example.', count(set:leading($ql.examples, .)) + 1)"/>
+      </xsl:when>
+      <xsl:when test="self::equation">
+        <xsl:value-of select="concat($scope, '-equation.', count(set:leading($ql.equations, .)) + 1)"/>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:value-of select="concat($scope, '-procedure.', count(set:leading($ql.titled.procedures, .)) + 1)"/>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:variable>
+  <xsl:for-each select="$ql.object.places">
+    <xsl:value-of select="id($key)/@place"/>
+  </xsl:for-each>
 </xsl:template>
 
 <!-- The chapter's label, its punctuation and the number in the chapter, as
@@ -562,7 +534,6 @@
     <xsl:with-param name="object" select="."/>
   </xsl:apply-templates>
   <xsl:call-template name="ql.object-number">
-    <xsl:with-param name="froms" select="$ql.chapter.or.appendix"/>
     <xsl:with-param name="scope" select="'c'"/>
   </xsl:call-template>
 </xsl:template>
@@ -601,7 +572,6 @@
         </xsl:when>
         <xsl:otherwise>
           <xsl:call-template name="ql.object-number">
-            <xsl:with-param name="froms" select="$ql.book.or.article"/>
             <xsl:with-param name="scope" select="'b'"/>
           </xsl:call-template>
         </xsl:otherwise>
@@ -638,7 +608,6 @@
         </xsl:when>
         <xsl:otherwise>
           <xsl:call-template name="ql.object-number">
-            <xsl:with-param name="froms" select="$ql.chapter.or.appendix"/>
             <xsl:with-param name="scope" select="'c'"/>
           </xsl:call-template>
         </xsl:otherwise>
@@ -646,7 +615,6 @@
     </xsl:when>
     <xsl:otherwise>
       <xsl:call-template name="ql.object-number">
-        <xsl:with-param name="froms" select="$ql.book.or.article"/>
         <xsl:with-param name="scope" select="'b'"/>
       </xsl:call-template>
     </xsl:otherwise>

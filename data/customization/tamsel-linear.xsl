@@ -448,21 +448,24 @@
   <xsl:variable name="count" select="count($list)"/>
   <xsl:choose>
     <xsl:when test="$count = 1">
+      <!-- Under its id where it owns one, else under its place among the
+           objects of its kind; a dash keeps the two kinds of names apart.
+           One entry each: every id in a fragment is also a string in
+           libxslt's dictionary, whose every lookup walks a chain that
+           grows with its size. -->
       <xsl:if test="$list[not(self::chapter or self::appendix or self::book or self::article)]">
-        <!-- Under its place among the objects of its kind; a dash keeps
-             these names apart from the ids below. -->
         <ql:place place="{$offset + 1 - $from}">
           <xsl:attribute name="xml:id">
-            <xsl:value-of select="concat($scope, '-', local-name($list), '.', $offset + 1 - $from.count)"/>
+            <xsl:choose>
+              <xsl:when test="id(string($list/@id))[count(. | $list) = 1]">
+                <xsl:value-of select="concat($scope, '.', local-name($list), '.', $list/@id)"/>
+              </xsl:when>
+              <xsl:otherwise>
+                <xsl:value-of select="concat($scope, '-', local-name($list), '.', $offset + 1 - $from.count)"/>
+              </xsl:otherwise>
+            </xsl:choose>
           </xsl:attribute>
         </ql:place>
-        <xsl:if test="id(string($list/@id))[count(. | $list) = 1]">
-          <ql:place place="{$offset + 1 - $from}">
-            <xsl:attribute name="xml:id">
-              <xsl:value-of select="concat($scope, '.', local-name($list), '.', $list/@id)"/>
-            </xsl:attribute>
-          </ql:place>
-        </xsl:if>
       </xsl:if>
     </xsl:when>
     <xsl:when test="$count &gt; 1">

@@ -403,7 +403,7 @@
      equation, counted from the last chapter or appendix before it (scope
      'c') and from the last book or article before it (scope 'b'), written
      once into a table read with id().  An object that owns its id is
-     entered under it, every object under its place in the list of its
+     entered under it, any other under its place in the list of its
      kind.  Counting back to the chapter for every label costs each label
      the length of the chapter, or of the book, and a long chapter has
      labels in proportion to its objects. -->

@@ -24,6 +24,8 @@ grow with the book, three of them with cells that span rows.
 number of chapters and pages grows with the book.
 
 --docbook5 writes any shape in DocBook 5 (namespaced, no DTD).
+--ids linked keeps only the ids that links point to, as real books often
+do: chapters, sections, pages and formal objects without ids of their own.
 """
 
 import argparse
@@ -526,6 +528,13 @@ def as_docbook5(text):
     return re.sub(r'<ulink url="([^"]*)">(.*?)</ulink>', r'<link xlink:href="\1">\2</link>', text)
 
 
+def only_linked_ids(text):
+    """The same book with the ids that nothing links to taken out; the
+    book's own id stays."""
+    linked = set(re.findall(r'linkend="([^"]*)"', text)) | {"book"}
+    return re.sub(r' id="([^"]*)"', lambda m: m.group(0) if m.group(1) in linked else "", text)
+
+
 def parse_size(text):
     text = text.strip().upper()
     mult = 1
@@ -546,9 +555,14 @@ def main():
                          "four chapters that grow with the book, four tables that grow with the book, "
                          "or chapters of one section at most")
     ap.add_argument("--docbook5", action="store_true", help="write the book in DocBook 5 instead of 4.5")
+    ap.add_argument("--ids", choices=["all", "linked"], default="all",
+                    help="give every chapter, section and formal object an id (default), "
+                         "or only those that links point to")
     ap.add_argument("-o", "--output", help="file to write (default: standard output)")
     args = ap.parse_args()
     text = SHAPES[args.shape](args.seed).build(parse_size(args.size), args.title)
+    if args.ids == "linked":
+        text = only_linked_ids(text)
     if args.docbook5:
         text = as_docbook5(text)
     if args.output:

@@ -20,6 +20,10 @@
 
   <xsl:import href="tamsel-linear.xsl"/>
   <xsl:include href="tamsel-look.xsl"/>
+  <!-- tamsel-linear.xsl includes it too; here it stays when another
+       chunker is imported in that one's place, so that the generated ids
+       are the same. -->
+  <xsl:include href="tamsel-document.xsl"/>
 
   <!-- The markers are parsed by vornish5, not by a browser: no
        indentation, so no stray text appears between them. -->

@@ -29,16 +29,19 @@
   libxslt copies a list each time it is named, what every page needs from
   a long list (the number of a component, the previous and next page) is
   written once into a result tree fragment whose entries have ids of their
-  own, and read with id(), which looks an id up at once.
+  own, the generated id of the node they describe, and read with id(),
+  which looks an id up at once.  Every node has a generated id, so a node
+  without an id of its own is found as quickly as one with.
 
   The output is byte for byte that of the stock templates, and that
-  includes the ids that generate-id() gives.  libxslt numbers nodes in the
-  order that generate-id() first meets them, and the first key() call on a
-  document builds every key of the stylesheet, among them a stock key on
-  generate-id() of every element.  So nothing here calls generate-id() or
-  key() on the document before the stock templates would: an early key()
-  would renumber the whole book.  Only the index, where the stock template
-  calls key() itself, does so, and asks for ids after that call.
+  includes the ids that generate-id() gives: tamsel-document.xsl numbers
+  every element in document order before the first template runs, so no
+  order of asking changes them.  The tables are made while the global
+  variables are evaluated, and so ask for that numbering first.  No key()
+  is called on a table: the first key() call on a document builds every
+  key of the stylesheet, among them a stock key on generate-id() of every
+  element, and numbering a table's entries would shift the ids of whatever
+  is numbered after them.
   Where a case is outside what the lookups cover (numbering from a part,
   appendices of articles, footnotes in footnotes, nodes of another document
   than the one rendered), the stock template runs.
@@ -57,28 +60,7 @@
 <xsl:import href="http://docbook.sourceforge.net/release/xsl/current/html/chunk.xsl"/>
 <xsl:include href="tamsel-tables.xsl"/>
 <xsl:include href="tamsel-crowded.xsl"/>
-
-<!-- The document the templates render: the source, or the namespace-free
-     copy that the stock stylesheet makes of a DocBook 5 document. -->
-<xsl:variable name="ql.doc.is.copy"
-              select="$exsl.node.set.available != 0
-                      and namespace-uri(/*) = 'http://docbook.org/ns/docbook'"/>
-<xsl:variable name="ql.doc"
-              select="exsl:node-set($no.namespace)[$ql.doc.is.copy] | (/)[not($ql.doc.is.copy)]"/>
-
-<!-- vornish5 readies the source document before the run (it sizes the
-     table of generated ids, and libxslt stamps every element with its
-     document order), so that generate-id() and the ordering of nodes stay
-     quick on a big book.  The copy of a DocBook 5 document is made during
-     the run, so the program offers a function that does the same for it.
-     Global variables are evaluated before the first template, so this
-     comes before any id of the copy; with another processor the function
-     is not there and nothing happens. -->
-<xsl:variable name="ql.copy.prepared">
-  <xsl:if test="$ql.doc.is.copy and function-available('qe:prepare-document')">
-    <xsl:value-of select="qe:prepare-document($ql.doc)"/>
-  </xsl:if>
-</xsl:variable>
+<xsl:include href="tamsel-document.xsl"/>
 
 <!-- Each is evaluated on first use, in one walk of the document. -->
 <xsl:variable name="ql.books" select="$ql.doc//book"/>
@@ -113,12 +95,12 @@
     <xsl:when test="count(/ | $ql.doc) != 1">
       <xsl:number level="any" from="book"/>
     </xsl:when>
-    <!-- A component that owns its id, in a document of one book at most:
-         its place among its kind, from the table made once. -->
-    <xsl:when test="$ql.one.book and id(string(@id))[count(. | current()) = 1]">
-      <xsl:variable name="key" select="concat(local-name(), '.', @id)"/>
+    <!-- In a document of one book at most: its place among its kind, from
+         the table made once. -->
+    <xsl:when test="$ql.one.book">
+      <xsl:variable name="of" select="generate-id()"/>
       <xsl:for-each select="$ql.component.places">
-        <xsl:value-of select="id($key)/@place"/>
+        <xsl:value-of select="id($of)/@place"/>
       </xsl:for-each>
     </xsl:when>
     <xsl:when test="self::chapter">
@@ -162,38 +144,35 @@
 
 <!-- Where the book, if there is one, is the document element, a component's
      number is its place among the components of its kind.  The place of
-     every component with an id is written once into a table whose entries
-     are ids of their own, kind and id, so that id() finds one at once;
-     searching the lists instead costs each number the length of its list,
-     which in a book of thousands of chapters is most of the run. -->
+     every component is written once into a table; searching the lists
+     instead costs each number the length of its list, which in a book of
+     thousands of chapters is most of the run. -->
 <xsl:variable name="ql.one.book"
               select="not($ql.books[2]) and (not($ql.books) or count($ql.books | $ql.doc/*) = 1)"/>
 <xsl:variable name="ql.component.table">
-  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.chapters"/></xsl:call-template>
-  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.appendices"/></xsl:call-template>
-  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.prefaces"/></xsl:call-template>
-  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.parts"/></xsl:call-template>
-  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.references"/></xsl:call-template>
-  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.refentries"/></xsl:call-template>
-  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.colophons"/></xsl:call-template>
-  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.articles"/></xsl:call-template>
-  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.bibliographies"/></xsl:call-template>
-  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.glossaries"/></xsl:call-template>
-  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.indexes"/></xsl:call-template>
-  <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.topics"/></xsl:call-template>
+  <xsl:if test="$ql.ids.numbered">
+    <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.chapters"/></xsl:call-template>
+    <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.appendices"/></xsl:call-template>
+    <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.prefaces"/></xsl:call-template>
+    <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.parts"/></xsl:call-template>
+    <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.references"/></xsl:call-template>
+    <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.refentries"/></xsl:call-template>
+    <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.colophons"/></xsl:call-template>
+    <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.articles"/></xsl:call-template>
+    <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.bibliographies"/></xsl:call-template>
+    <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.glossaries"/></xsl:call-template>
+    <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.indexes"/></xsl:call-template>
+    <xsl:call-template name="ql.places"><xsl:with-param name="of" select="$ql.topics"/></xsl:call-template>
+  </xsl:if>
 </xsl:variable>
 <xsl:variable name="ql.component.places" select="exsl:node-set($ql.component.table)"/>
 
 <xsl:template name="ql.places">
   <xsl:param name="of"/>
   <xsl:for-each select="$of">
-    <xsl:if test="@id">
-      <ql:place place="{position()}">
-        <xsl:attribute name="xml:id">
-          <xsl:value-of select="concat(local-name(), '.', @id)"/>
-        </xsl:attribute>
-      </ql:place>
-    </xsl:if>
+    <ql:place place="{position()}">
+      <xsl:attribute name="xml:id"><xsl:value-of select="generate-id()"/></xsl:attribute>
+    </ql:place>
   </xsl:for-each>
 </xsl:template>
 
@@ -402,17 +381,17 @@
 <!-- The place of every figure, table, example, titled procedure and
      equation, counted from the last chapter or appendix before it (scope
      'c') and from the last book or article before it (scope 'b'), written
-     once into a table read with id().  An object that owns its id is
-     entered under it, any other under its place in the list of its
-     kind.  Counting back to the chapter for every label costs each label
-     the length of the chapter, or of the book, and a long chapter has
-     labels in proportion to its objects. -->
+     once into a table.  Counting back to the chapter for every label costs
+     each label the length of the chapter, or of the book, and a long
+     chapter has labels in proportion to its objects. -->
 <xsl:variable name="ql.object.table">
-  <xsl:call-template name="ql.object-table-of"><xsl:with-param name="all" select="$ql.figures"/></xsl:call-template>
-  <xsl:call-template name="ql.object-table-of"><xsl:with-param name="all" select="$ql.tables"/></xsl:call-template>
-  <xsl:call-template name="ql.object-table-of"><xsl:with-param name="all" select="$ql.examples"/></xsl:call-template>
-  <xsl:call-template name="ql.object-table-of"><xsl:with-param name="all" select="$ql.equations"/></xsl:call-template>
-  <xsl:call-template name="ql.object-table-of"><xsl:with-param name="all" select="$ql.titled.procedures"/></xsl:call-template>
+  <xsl:if test="$ql.ids.numbered">
+    <xsl:call-template name="ql.object-table-of"><xsl:with-param name="all" select="$ql.figures"/></xsl:call-template>
+    <xsl:call-template name="ql.object-table-of"><xsl:with-param name="all" select="$ql.tables"/></xsl:call-template>
+    <xsl:call-template name="ql.object-table-of"><xsl:with-param name="all" select="$ql.examples"/></xsl:call-template>
+    <xsl:call-template name="ql.object-table-of"><xsl:with-param name="all" select="$ql.equations"/></xsl:call-template>
+    <xsl:call-template name="ql.object-table-of"><xsl:with-param name="all" select="$ql.titled.procedures"/></xsl:call-template>
+  </xsl:if>
 </xsl:variable>
 <xsl:variable name="ql.object.places" select="exsl:node-set($ql.object.table)"/>
 
@@ -433,8 +412,7 @@
 <!-- Entries for the objects of $list, a slice of the objects of one kind
      and the elements counted from, merged in document order.  $offset is
      the place in the whole list of the node before the slice; $from that
-     of the last element counted from before the slice, 0 if none;
-     $from.count the number of elements counted from before the slice.  An
+     of the last element counted from before the slice, 0 if none.  An
      object's number is its place less that of the last element counted
      from before it, as the objects in between are all of its kind.  The
      list is halved, so that the templates nest no deeper than its
@@ -444,41 +422,25 @@
   <xsl:param name="scope"/>
   <xsl:param name="offset" select="0"/>
   <xsl:param name="from" select="0"/>
-  <xsl:param name="from.count" select="0"/>
   <xsl:variable name="count" select="count($list)"/>
   <xsl:choose>
     <xsl:when test="$count = 1">
-      <!-- Under its id where it owns one, else under its place among the
-           objects of its kind; a dash keeps the two kinds of names apart.
-           One entry each: every id in a fragment is also a string in
-           libxslt's dictionary, whose every lookup walks a chain that
-           grows with its size. -->
       <xsl:if test="$list[not(self::chapter or self::appendix or self::book or self::article)]">
         <ql:place place="{$offset + 1 - $from}">
-          <xsl:attribute name="xml:id">
-            <xsl:choose>
-              <xsl:when test="id(string($list/@id))[count(. | $list) = 1]">
-                <xsl:value-of select="concat($scope, '.', local-name($list), '.', $list/@id)"/>
-              </xsl:when>
-              <xsl:otherwise>
-                <xsl:value-of select="concat($scope, '-', local-name($list), '.', $offset + 1 - $from.count)"/>
-              </xsl:otherwise>
-            </xsl:choose>
-          </xsl:attribute>
+          <xsl:attribute name="xml:id"><xsl:value-of select="concat($scope, '.', generate-id($list))"/></xsl:attribute>
         </ql:place>
       </xsl:if>
     </xsl:when>
     <xsl:when test="$count &gt; 1">
       <xsl:variable name="half" select="floor($count div 2)"/>
       <xsl:variable name="first" select="$list[position() &lt;= $half]"/>
-      <xsl:variable name="first.froms" select="$first[self::chapter or self::appendix or self::book or self::article]"/>
-      <xsl:variable name="last.from" select="$first.froms[last()]"/>
+      <xsl:variable name="last.from"
+                    select="$first[self::chapter or self::appendix or self::book or self::article][last()]"/>
       <xsl:call-template name="ql.object-places">
         <xsl:with-param name="list" select="$first"/>
         <xsl:with-param name="scope" select="$scope"/>
         <xsl:with-param name="offset" select="$offset"/>
         <xsl:with-param name="from" select="$from"/>
-        <xsl:with-param name="from.count" select="$from.count"/>
       </xsl:call-template>
       <xsl:call-template name="ql.object-places">
         <xsl:with-param name="list" select="$list[position() &gt; $half]"/>
@@ -487,7 +449,6 @@
         <xsl:with-param name="from"
                         select="$from * not($last.from)
                                 + ($offset + count(set:leading($first, $last.from)) + 1) * boolean($last.from)"/>
-        <xsl:with-param name="from.count" select="$from.count + count($first.froms)"/>
       </xsl:call-template>
     </xsl:when>
   </xsl:choose>
@@ -496,35 +457,12 @@
 <!-- The context figure, table, example, titled procedure or equation's
      place among those after the last element counted from before it
      (chapters and appendices for scope 'c', books and articles for 'b'),
-     from the table: under its id where it owns one, else under its place
-     in the list of its kind, which set:leading finds by comparing
-     nodes. -->
+     from the table. -->
 <xsl:template name="ql.object-number">
   <xsl:param name="scope"/>
-  <xsl:variable name="key">
-    <xsl:choose>
-      <xsl:when test="id(string(@id))[count(. | current()) = 1]">
-        <xsl:value-of select="concat($scope, '.', local-name(), '.', @id)"/>
-      </xsl:when>
-      <xsl:when test="self::figure">
-        <xsl:value-of select="concat($scope, '-figure.', count(set:leading($ql.figures, .)) + 1)"/>
-      </xsl:when>
-      <xsl:when test="self::table">
-        <xsl:value-of select="concat($scope, '-table.', count(set:leading($ql.tables, .)) + 1)"/>
-      </xsl:when>
-      <xsl:when test="self::example">
-        <xsl:value-of select="concat($scope, '-example.', count(set:leading($ql.examples, .)) + 1)"/>
-      </xsl:when>
-      <xsl:when test="self::equation">
-        <xsl:value-of select="concat($scope, '-equation.', count(set:leading($ql.equations, .)) + 1)"/>
-      </xsl:when>
-      <xsl:otherwise>
-        <xsl:value-of select="concat($scope, '-procedure.', count(set:leading($ql.titled.procedures, .)) + 1)"/>
-      </xsl:otherwise>
-    </xsl:choose>
-  </xsl:variable>
+  <xsl:variable name="of" select="concat($scope, '.', generate-id())"/>
   <xsl:for-each select="$ql.object.places">
-    <xsl:value-of select="id($key)/@place"/>
+    <xsl:value-of select="id($of)/@place"/>
   </xsl:for-each>
 </xsl:template>
 
@@ -698,23 +636,18 @@
 <xsl:variable name="ql.footnote.groups"
               select="$ql.doc//*[&footnote.group;]"/>
 
-<!-- For every group in document order, eighteen digits: the unlabelled
-     footnotes before it, and the footnotes in tables before it.  In blocks
-     of 64 groups, so that finding a group's digits reads a short string. -->
-<xsl:variable name="ql.footnote.bases.rtf">
-  <xsl:call-template name="ql.footnote-bases">
-    <xsl:with-param name="nodes" select="$ql.footnote.groups | $ql.footnotes"/>
-    <xsl:with-param name="plain" select="0"/>
-    <xsl:with-param name="intable" select="0"/>
-  </xsl:call-template>
+<!-- For every group, the unlabelled footnotes before it less the footnotes
+     in tables before it. -->
+<xsl:variable name="ql.footnote.base.table">
+  <xsl:if test="$ql.ids.numbered">
+    <xsl:call-template name="ql.footnote-bases">
+      <xsl:with-param name="nodes" select="$ql.footnote.groups | $ql.footnotes"/>
+      <xsl:with-param name="plain" select="0"/>
+      <xsl:with-param name="intable" select="0"/>
+    </xsl:call-template>
+  </xsl:if>
 </xsl:variable>
-<xsl:variable name="ql.footnote.blocks.rtf">
-  <xsl:variable name="bases" select="string($ql.footnote.bases.rtf)"/>
-  <xsl:for-each select="$ql.footnote.groups[position() mod 64 = 1]">
-    <b><xsl:value-of select="substring($bases, (position() - 1) * 1152 + 1, 1152)"/></b>
-  </xsl:for-each>
-</xsl:variable>
-<xsl:variable name="ql.footnote.blocks" select="exsl:node-set($ql.footnote.blocks.rtf)/b"/>
+<xsl:variable name="ql.footnote.bases" select="exsl:node-set($ql.footnote.base.table)"/>
 
 <!-- Running counts over groups and footnotes in document order, made by
      halving the list, so that the recursion stays shallow on any book. -->
@@ -729,9 +662,10 @@
         <xsl:if test="not(self::footnote)">
           <xsl:variable name="p" select="position()"/>
           <xsl:variable name="before" select="$nodes[position() &lt; $p][self::footnote]"/>
-          <xsl:value-of select="format-number($plain + count($before[not(@label)]), '000000000')"/>
-          <xsl:value-of select="format-number($intable + count($before[ancestor::table or ancestor::informaltable]),
-                                              '000000000')"/>
+          <ql:group base="{$plain + count($before[not(@label)])
+                           - $intable - count($before[ancestor::table or ancestor::informaltable])}">
+            <xsl:attribute name="xml:id"><xsl:value-of select="generate-id()"/></xsl:attribute>
+          </ql:group>
         </xsl:if>
       </xsl:for-each>
     </xsl:when>
@@ -771,12 +705,14 @@
       <xsl:variable name="fnum">
         <xsl:choose>
           <xsl:when test="$group">
-            <xsl:variable name="at" select="count(set:leading($ql.footnote.groups, $group))"/>
-            <xsl:variable name="digits"
-                          select="substring($ql.footnote.blocks[floor($at div 64) + 1], ($at mod 64) * 18 + 1, 18)"/>
+            <xsl:variable name="of" select="generate-id($group)"/>
+            <xsl:variable name="base">
+              <xsl:for-each select="$ql.footnote.bases">
+                <xsl:value-of select="id($of)/@base"/>
+              </xsl:for-each>
+            </xsl:variable>
             <xsl:variable name="before" select="set:leading($group//footnote, .)"/>
-            <xsl:value-of select="substring($digits, 1, 9) + count($before[not(@label)])
-                                  - substring($digits, 10, 9)
+            <xsl:value-of select="$base + count($before[not(@label)])
                                   - count($before[ancestor::table or ancestor::informaltable]) + 1"/>
           </xsl:when>
           <xsl:otherwise>
@@ -894,23 +830,24 @@
 
 <xsl:variable name="ql.part.bibliographies" select="$ql.bibliographies[parent::part]"/>
 
-<!-- The page before and after each page, for pages that own their ids:
-     written once into a table read with id(), as the numbers of
-     components are.  Finding them among all pages for every page costs
-     each page the length of the book.  The table is made by halving the
-     list, so that its templates nest no deeper than the logarithm of the
-     pages. -->
+<!-- The page before and after each page, written once into a table, as
+     the numbers of components are.  Finding them among all pages for every
+     page costs each page the length of the book.  The table is made by
+     halving the list, so that its templates nest no deeper than the
+     logarithm of the pages. -->
 <xsl:variable name="ql.neighbour.table">
-  <xsl:call-template name="ql.neighbours">
-    <xsl:with-param name="pages" select="$ql.prev.candidates"/>
-    <xsl:with-param name="kind" select="'prev'"/>
-    <xsl:with-param name="before" select="/.."/>
-  </xsl:call-template>
-  <xsl:call-template name="ql.neighbours">
-    <xsl:with-param name="pages" select="$ql.next.candidates"/>
-    <xsl:with-param name="kind" select="'next'"/>
-    <xsl:with-param name="before" select="/.."/>
-  </xsl:call-template>
+  <xsl:if test="$ql.ids.numbered">
+    <xsl:call-template name="ql.neighbours">
+      <xsl:with-param name="pages" select="$ql.prev.candidates"/>
+      <xsl:with-param name="kind" select="'prev'"/>
+      <xsl:with-param name="before" select="/.."/>
+    </xsl:call-template>
+    <xsl:call-template name="ql.neighbours">
+      <xsl:with-param name="pages" select="$ql.next.candidates"/>
+      <xsl:with-param name="kind" select="'next'"/>
+      <xsl:with-param name="before" select="/.."/>
+    </xsl:call-template>
+  </xsl:if>
 </xsl:variable>
 <xsl:variable name="ql.neighbours" select="exsl:node-set($ql.neighbour.table)"/>
 
@@ -926,11 +863,9 @@
     <xsl:when test="$count = 1">
       <xsl:variable name="key" select="$pages[$kind = 'prev'] | $before[$kind = 'next']"/>
       <xsl:variable name="value" select="$before[$kind = 'prev'] | $pages[$kind = 'next']"/>
-      <xsl:if test="id(string($key/@id))[count(. | $key) = 1] and id(string($value/@id))[count(. | $value) = 1]">
-        <ql:neighbour page="{$value/@id}">
-          <xsl:attribute name="xml:id">
-            <xsl:value-of select="concat($kind, '.', $key/@id)"/>
-          </xsl:attribute>
+      <xsl:if test="$key and $value">
+        <ql:neighbour page="{generate-id($value)}">
+          <xsl:attribute name="xml:id"><xsl:value-of select="concat($kind, '.', generate-id($key))"/></xsl:attribute>
         </ql:neighbour>
       </xsl:if>
     </xsl:when>
@@ -950,16 +885,15 @@
   </xsl:choose>
 </xsl:template>
 
-<!-- The page the table gives as the context page's neighbour of $kind, if
-     the context page owns its id. -->
+<!-- The generated id of the page the table gives as the context page's
+     neighbour of $kind; nothing for the first page's 'prev' and the last
+     page's 'next', or for a page not among the candidates. -->
 <xsl:template name="ql.neighbour">
   <xsl:param name="kind"/>
-  <xsl:if test="id(string(@id))[count(. | current()) = 1]">
-    <xsl:variable name="key" select="concat($kind, '.', @id)"/>
-    <xsl:for-each select="$ql.neighbours">
-      <xsl:value-of select="id($key)/@page"/>
-    </xsl:for-each>
-  </xsl:if>
+  <xsl:variable name="of" select="concat($kind, '.', generate-id())"/>
+  <xsl:for-each select="$ql.neighbours">
+    <xsl:value-of select="id($of)/@page"/>
+  </xsl:for-each>
 </xsl:template>
 
 <xsl:template name="chunk-all-sections">
@@ -970,12 +904,12 @@
   <xsl:choose>
     <xsl:when test="count(/ | $ql.doc) = 1">
       <xsl:variable name="this" select="."/>
-      <xsl:variable name="prev.id">
+      <xsl:variable name="before.gid">
         <xsl:call-template name="ql.neighbour">
           <xsl:with-param name="kind" select="'prev'"/>
         </xsl:call-template>
       </xsl:variable>
-      <xsl:variable name="next.id">
+      <xsl:variable name="after.gid">
         <xsl:call-template name="ql.neighbour">
           <xsl:with-param name="kind" select="'next'"/>
         </xsl:call-template>
@@ -983,8 +917,8 @@
       <!-- The page before, unless it is one of the ancestors the stock
            template passes over; the page after, unless it is a part's
            bibliography inside this page. -->
-      <xsl:variable name="before" select="id(string($prev.id))"/>
-      <xsl:variable name="after" select="id(string($next.id))"/>
+      <xsl:variable name="before" select="key('gid', string($before.gid))"/>
+      <xsl:variable name="after" select="key('gid', string($after.gid))"/>
       <xsl:variable name="before.passed"
                     select="$before[self::refentry or self::colophon or self::bibliography or self::glossary
                                     or self::index or self::setindex]
@@ -1340,10 +1274,8 @@
 <!-- The index of the whole book: the stock template, with the entry that
      each letter shows found once per letter.  The stock test, that an entry
      is the first of its letter in scope, copies and filters the whole
-     letter for every entry.  Ids are given here only after key() has
-     built the stock keys, which give every element its id in document
-     order, so the ids stay the stock ones.  The stock module declares the
-     xlink namespace, which its result elements carry. -->
+     letter for every entry.  The stock module declares the xlink
+     namespace, which its result elements carry. -->
 
 <!-- The letters of the key 'letter' that $terms have, each once: the
      letters of the second half that the first half lacks follow those of
@@ -1457,8 +1389,7 @@
       <xsl:with-param name="role" select="$role"/>
       <xsl:with-param name="type" select="$type"/>
     </xsl:call-template>
-    <!-- Without entries the stock template calls no key(), whose first
-         call numbers every element for generate-id(). -->
+    <!-- Without entries the stock template calls no key(). -->
     <xsl:if test="$all.terms and key('letter', '')">
       <xsl:call-template name="ql.index-letter-entry">
         <xsl:with-param name="letter" select="''"/>
@@ -1543,9 +1474,7 @@
      primary for every entry of the letter, and a primary's entries grow
      with the book.  Here the letter's entries in scope are written out
      with their primaries in document order; set:distinct keeps the first
-     of each, and the stock key of generated ids finds the entry again.
-     The letters' entries are asked for ids only after key() has numbered
-     every element, as in the index page's template. -->
+     of each, and the stock key of generated ids finds the entry again. -->
 <xsl:template match="indexterm" mode="index-div-basic">
   <xsl:param name="scope" select="."/>
   <xsl:param name="role" select="''"/>

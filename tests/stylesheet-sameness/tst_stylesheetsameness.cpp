@@ -2,7 +2,9 @@
 // the whole document with versions that look things up. They must change
 // the cost only: rendered with the overrides and with the stock templates,
 // a book gives the same chunk files with the same bytes, generated ids
-// included.
+// included: both stylesheets number them in document order before the
+// first template runs (tamsel-document.xsl, which the default stylesheet
+// includes itself, so its twin keeps it).
 
 #include <QDir>
 #include <QDirIterator>
@@ -191,6 +193,13 @@ void StylesheetSamenessTest::sameChunks_data()
     // the book, citations, glossary terms, nested section elements.
     QTest::newRow("bench book of parts and back matter, 512 KB")
         << QStringLiteral("parts-512K.docbook") << QStringList{shape, QStringLiteral("parts"), size, QStringLiteral("512K")}
+        << chunk;
+    // Chapters, sections, pages and objects without ids of their own, found
+    // in the tables by their generated ids.
+    QTest::newRow("bench book of parts with ids only where linked, 512 KB")
+        << QStringLiteral("parts-linked-512K.docbook")
+        << QStringList{shape, QStringLiteral("parts"), size, QStringLiteral("512K"), QStringLiteral("--ids"),
+                       QStringLiteral("linked")}
         << chunk;
     // The stock stylesheet renders a copy without the namespace, which the
     // overrides must take for the document.

@@ -95,7 +95,8 @@ xmlDictPtr shareStylesheetDictionary(xsltTransformContextPtr ctxt, xsltStyleshee
 }
 
 // What xsltApplyStylesheet does, with a context of our own so that the
-// table of generated ids can be sized for the document first.
+// table of generated ids can be sized for the document first and the run
+// can use the stylesheet's dictionary.
 xmlDocPtr applyStylesheet(xsltStylesheetPtr style_sheet, xmlDocPtr doc, const char **params)
 {
     xsltTransformContextPtr ctxt = xsltNewTransformContext(style_sheet, doc);

@@ -103,6 +103,7 @@
         <xsl:value-of select="id($of)/@place"/>
       </xsl:for-each>
     </xsl:when>
+    <!-- In a document of several books, counted from the last book. -->
     <xsl:when test="self::chapter">
       <xsl:call-template name="ql.number-among"><xsl:with-param name="all" select="$ql.chapters"/></xsl:call-template>
     </xsl:when>

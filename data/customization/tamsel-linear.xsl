@@ -1068,6 +1068,57 @@
   </xsl:call-template>
 </xsl:template>
 
+<!-- The stock template builds the whole page as a fragment and hands it to
+     write.chunk, which copies it into its marker; the page holds every
+     chunk nested in it, so each level of chunks copied all the pages below
+     it once more, and held them twice until it was done. Here the page is
+     written into its marker as it is made. The marker and its doctype are
+     write.chunk's in tamsel-chunk.xsl, for the page that chunk-element-content
+     makes, whose root is always an html element. -->
+<xsl:template name="process-chunk">
+  <xsl:param name="prev" select="."/>
+  <xsl:param name="next" select="."/>
+  <xsl:param name="content">
+    <xsl:apply-imports/>
+  </xsl:param>
+
+  <xsl:variable name="ischunk">
+    <xsl:call-template name="chunk"/>
+  </xsl:variable>
+
+  <xsl:variable name="chunkfn">
+    <xsl:if test="$ischunk='1'">
+      <xsl:apply-templates mode="chunk-filename" select="."/>
+    </xsl:if>
+  </xsl:variable>
+
+  <xsl:if test="$ischunk='0'">
+    <xsl:message>
+      <xsl:text>Error </xsl:text>
+      <xsl:value-of select="name(.)"/>
+      <xsl:text> is not a chunk!</xsl:text>
+    </xsl:message>
+  </xsl:if>
+
+  <xsl:variable name="filename">
+    <xsl:call-template name="make-relative-filename">
+      <xsl:with-param name="base.dir" select="$chunk.base.dir"/>
+      <xsl:with-param name="base.name" select="$chunkfn"/>
+    </xsl:call-template>
+  </xsl:variable>
+
+  <FILENAME filename="{$filename}">
+    <xsl:if test="$chunker.output.method = 'html'">
+      <xsl:text disable-output-escaping="yes">&lt;!DOCTYPE html&gt;&#10;</xsl:text>
+    </xsl:if>
+    <xsl:call-template name="chunk-element-content">
+      <xsl:with-param name="prev" select="$prev"/>
+      <xsl:with-param name="next" select="$next"/>
+      <xsl:with-param name="content" select="$content"/>
+    </xsl:call-template>
+  </FILENAME>
+</xsl:template>
+
 <!-- ==================================================================== -->
 
 <!-- ==================================================================== -->

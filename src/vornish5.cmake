@@ -18,4 +18,10 @@ target_link_libraries(vornish5 PRIVATE
     PkgConfig::LIBEXSLT
     libquarnel
 )
+if(TARGET mimalloc)
+    # Nothing in the program names mimalloc: keep it among the libraries
+    # the program needs, so that its malloc comes before the C library's.
+    target_link_options(vornish5 PRIVATE "LINKER:--no-as-needed")
+    target_link_libraries(vornish5 PRIVATE mimalloc)
+endif()
 install(TARGETS vornish5 EXPORT QuarnelTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

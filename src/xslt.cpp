@@ -11,6 +11,15 @@
 
 #include <memory>
 
+#include <malloc.h>
+#ifdef QUARNEL_HAVE_MIMALLOC
+#include <mimalloc.h>
+// Bound only where the program is linked with mimalloc, as vornish5 is;
+// the core itself does not need it.
+#pragma weak mi_collect
+#pragma weak mi_option_set
+#endif
+
 #include <libxml/parser.h>
 #include <libxml/xmlIO.h>
 #include <libxslt/transform.h>
@@ -41,6 +50,25 @@ xmlDocPtr parseDocument(const QString &pat)
         return nullptr;
     }
     return doc;
+}
+
+// The source tree and the run's fragments, freed by now, are most of what
+// the run took, but the result text that serialisation builds is one block
+// that none of their small pieces can hold: unless their pages go back to
+// the system first, the text comes on top of the transformation's peak.
+// mimalloc gives freed pages back only after a delay, which suits the run
+// but comes too late here; from now on the program frees more than it
+// makes, so it gives them back at once.
+void releaseFreedMemory()
+{
+#ifdef QUARNEL_HAVE_MIMALLOC
+    if (mi_collect && mi_option_set) {
+        mi_option_set(mi_option_decommit_delay, 0);
+        mi_collect(true);
+        return;
+    }
+#endif
+    malloc_trim(0);
 }
 
 // What the write callback fills: the result grows block by block, so the
@@ -149,6 +177,7 @@ QString Quarnel::transform(const QString &pat, const QString &tss, const std::ve
     p.push_back(nullptr);
     xmlDocPtr res = applyStylesheet(style_sheet, doc, p.data());
     xmlFreeDoc(doc);
+    releaseFreedMemory();
 
     // No result document means an error, a refused parameter or an
     // xsl:message terminate="yes": nothing usable was produced, and the

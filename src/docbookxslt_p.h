@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -62,5 +63,31 @@ QByteArray fromUnicode(const QString &data);
 
 // Rewrites the UTF-8 content-type meta element to name the locale's codec.
 void replaceCharsetHeader(QString &output);
+
+// Makes every load of libxml2 and libxslt in this process offline: a
+// reference that the catalogs do not map to a local file is refused with a
+// warning, and stylesheets may neither write files nor create directories
+// themselves. Call before anything is parsed; calling again does nothing.
+void installOfflineLoading();
+
+// A path as libxml2 is to be given it: percent-encoded where a URI would
+// read a blank, "#", "%", "?", a quote or a non-ASCII byte otherwise, so
+// that references in the document resolve against its real location.
+// A plain path comes back unchanged.
+QByteArray libxmlFileReference(const QString &path);
+
+// What could not be loaded for a document, and why: a missing, unreadable
+// or refused file, or one that libxml2 did not read to its end.
+struct LoadFailure {
+    QString resource;
+    QString reason;
+    // Opened, but not read to its end (libxml2 has said why).
+    bool partly = false;
+};
+
+// Between these two calls every load that fails is recorded; the document
+// parsed meanwhile is not to be used when any did.
+void startRecordingLoadFailures();
+QVector<LoadFailure> stopRecordingLoadFailures();
 
 #endif

@@ -86,7 +86,10 @@ CheckResult check(const QString &checkFilename, const QString &exe, const QByteA
 
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(program, QStringList{QStringLiteral("--valid"), QStringLiteral("--noout"), argument},
+    // --nonet: a DTD or entity that the catalogs do not map is an error of
+    // the document, not something to fetch (or wait for) from a server.
+    tool.start(program,
+               QStringList{QStringLiteral("--valid"), QStringLiteral("--noout"), QStringLiteral("--nonet"), argument},
                QIODevice::ReadOnly);
     if (!tool.waitForStarted(-1)) {
         QDir::setCurrent(pwd_buffer);

@@ -22,6 +22,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/xmlIO.h>
+#include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
@@ -34,6 +35,20 @@ namespace
 constexpr int documentParseOptions = XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_NONET;
 static_assert(documentParseOptions == 2054, "the parse options are part of the documented behaviour");
 
+// libxml2 only warns about an entity or DTD that it could not load, and
+// leaves its text out of the document: a chapter would be missing from
+// the pages of a run that reports success.
+// A document that libxml2 refused has been reported by libxml2 already,
+// except for the files it could not open.
+bool loadedCompletely(const QVector<LoadFailure> &failures, bool parsed)
+{
+    for (const LoadFailure &failure : failures) {
+        if (parsed || !failure.partly)
+            qCWarning(QuarnelLog).nospace() << "Could not load " << failure.resource << ": " << qPrintable(failure.reason);
+    }
+    return failures.isEmpty();
+}
+
 // libxml2 keeps a parsed document whose validity flag it cleared (an
 // entity that nothing declares, say); such a document is of no use.
 xmlDocPtr parseDocument(const QString &pat)
@@ -42,10 +57,12 @@ xmlDocPtr parseDocument(const QString &pat)
     if (!pctxt) {
         return nullptr;
     }
-    xmlDocPtr doc = xmlCtxtReadFile(pctxt, QFile::encodeName(pat).constData(), nullptr, documentParseOptions);
+    startRecordingLoadFailures();
+    xmlDocPtr doc = xmlCtxtReadFile(pctxt, libxmlFileReference(pat).constData(), nullptr, documentParseOptions);
+    const bool complete = loadedCompletely(stopRecordingLoadFailures(), doc != nullptr);
     const bool context_valid = pctxt->valid != 0;
     xmlFreeParserCtxt(pctxt);
-    if (doc && !context_valid) {
+    if (doc && (!context_valid || !complete)) {
         xmlFreeDoc(doc);
         return nullptr;
     }
@@ -131,6 +148,7 @@ xmlDocPtr applyStylesheet(xsltStylesheetPtr style_sheet, xmlDocPtr doc, const ch
     if (!ctxt) {
         return nullptr;
     }
+    xsltSetCtxtSecurityPrefs(xsltGetDefaultSecurityPrefs(), ctxt);
     reserveGeneratedIds(ctxt, doc);
     xmlDictPtr ownDict = shareStylesheetDictionary(ctxt, style_sheet);
     xmlDocPtr res = xsltApplyStylesheetUser(style_sheet, doc, params, nullptr, nullptr, ctxt);
@@ -153,8 +171,9 @@ QString Quarnel::transform(const QString &pat, const QString &tss, const std::ve
     // Phase timings for the debug log; the timer itself costs next to nothing.
     QElapsedTimer timer;
     timer.start();
+    installOfflineLoading();
     xsltStylesheetPtr style_sheet =
-        xsltParseStylesheetFile(reinterpret_cast<const xmlChar *>(QFile::encodeName(tss).constData()));
+        xsltParseStylesheetFile(reinterpret_cast<const xmlChar *>(libxmlFileReference(tss).constData()));
     qCDebug(QuarnelLog) << "Stylesheet parsing took" << timer.restart() << "ms";
     if (!style_sheet) {
         return QString();

@@ -250,10 +250,13 @@ void TestBadInput::vornish_data()
 
     QTest::newRow("not well-formed") << "not-well-formed.xml" << doc << noArgs << 1 << unparsable << nothing << 200;
     QTest::newRow("undefined entity") << "undefined-entity.xml" << doc << noArgs << 1 << unparsable << nothing << 200;
-    // Without checking, a document that needs nothing of its DTD still
-    // renders (libxml2 warns); checking refuses it.
-    QTest::newRow("missing DTD") << "missing-dtd.xml" << doc << noArgs << 0 << nothing
-                                 << QStringList{QStringLiteral("index.html")} << 200;
+    // A DTD that cannot be loaded may hold the entities and defaults that
+    // the document needs: the run fails and says which file, and why.
+    QTest::newRow("missing DTD") << "missing-dtd.xml" << doc << noArgs << 1
+                                 << QStringList{QStringLiteral("Could not load \"%2/gone-missing.dtd\": "
+                                                               "No such file or directory")}
+                                        + unparsable
+                                 << nothing << 200;
     QTest::newRow("missing DTD, checked") << "missing-dtd.xml" << doc << check << 1
                                           << QStringList{QStringLiteral("Error: `xmllint --noout` outputted text")}
                                           << nothing << 200;
@@ -317,6 +320,7 @@ void TestBadInput::vornish()
     checkBounds(outcome, maxPeakMb);
     QCOMPARE(outcome.status, status);
     messages.replaceInStrings(QStringLiteral("%1"), quoted(documentPath));
+    messages.replaceInStrings(QStringLiteral("%2"), path(QStringLiteral("in")));
     QCOMPARE(ownMessages(outcome.err), messages);
 
     // Nothing escaped the output directory, and a failed run left the good

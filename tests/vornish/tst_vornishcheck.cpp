@@ -129,7 +129,7 @@ void VornishCheckTest::runsInTheDocumentsDirectory()
     QFile log(recorder + QStringLiteral(".log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(log.readAll()),
-             m_start + QStringLiteral("/dir/sub\n--valid\n--noout\n") + argument
+             m_start + QStringLiteral("/dir/sub\n--valid\n--noout\n--nonet\n") + argument
                  + QStringLiteral("\nfile:///a.xml file:///b.xml\n"));
 }
 

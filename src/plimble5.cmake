@@ -2,6 +2,8 @@
 # nothing but Qt 5 Core and its own copy of the logging category.
 add_executable(plimble5
     ${CMAKE_CURRENT_SOURCE_DIR}/plimble5.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/plimble5_spool.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/plimble5_spool.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/loggingcategory.h
     ${QUARNEL_LOGGING_SOURCES}
 )

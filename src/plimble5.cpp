@@ -4,16 +4,19 @@
 //   plimble5 <document>
 
 #include "loggingcategory.h"
+#include "plimble5_spool.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <csignal>
-#include <cstdio>
+#include <cstring>
 
 #include <signal.h>
 #include <sys/types.h>
@@ -70,11 +73,19 @@ void installForwarding()
 // The child leads a process group of its own so that a child given up on
 // can be killed together with everything it started (xmllint, or whatever
 // a wrapper script runs), leaving nothing behind.
+//
+// Its standard error goes to the spool when there is one; without one it
+// is simply our own.
 class ValidatorProcess : public QProcess
 {
+public:
+    int errorSpool = -1;
+
 protected:
     void setupChildProcess() override
     {
+        if (errorSpool >= 0)
+            ::dup2(errorSpool, STDERR_FILENO);
         ::setpgid(0, 0);
         const sigset_t set = forwardedSignalSet();
         ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
@@ -112,11 +123,41 @@ void killChildGroup(ValidatorProcess &process)
     process.waitForFinished();
 }
 
-// Every byte goes out, a zero byte included: the report is the child's.
-void writeToStandardError(const QByteArray &bytes)
+QString systemError(int error)
 {
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Without a spool (no writable temporary directory) the child writes to
+// our standard error directly: the report then comes as it is written
+// rather than at the end, but no byte of it is lost and the run goes on.
+int openSpoolOrForward()
+{
+    const QByteArray directory = errorSpoolDirectory();
+    const int spool = openErrorSpool(directory);
+    if (spool < 0) {
+        const QString reason = systemError(errno);
+        qCDebug(QuarnelLog) << "No temporary file for the error output in" << QFile::decodeName(directory) << ":"
+                            << reason << "- passing it on as it comes";
+    }
+    return spool;
+}
+
+// Every byte goes out, a zero byte included: the report is the child's.
+// A report that could not be shown whole must not end in a success.
+int passOnErrorOutput(int spool, int childStatus)
+{
+    const SpoolCopy copy = copyErrorSpool(spool, STDERR_FILENO);
+    if (copy == SpoolCopy::Copied)
+        return childStatus;
+    const QString reason = systemError(errno);
+    if (copy == SpoolCopy::ReadFailed) {
+        qCCritical(QuarnelLog) << "Could not read back the error output of vornish5 from a temporary file in"
+                               << QFile::decodeName(errorSpoolDirectory()) << ":" << reason;
+    } else {
+        qCCritical(QuarnelLog) << "Could not write the error output of vornish5 to standard error:" << reason;
+    }
+    return childStatus != 0 ? childStatus : 1;
 }
 
 // A child ended by a signal must never look like a success: like a shell,
@@ -148,8 +189,11 @@ int runPlimble(int argc, char *argv[])
     installForwarding();
     ValidatorProcess process;
     // The transformed document is never shown: sending it to the null
-    // device keeps a large manual from costing any memory here.
+    // device keeps a large manual from costing any memory here. Qt makes
+    // no pipe for the error output; the child writes it to the spool.
     process.setStandardOutputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.errorSpool = openSpoolOrForward();
     startValidator(process, validator, args.at(1));
     if (!process.waitForStarted(startTimeoutMs))
         return exitNotStarted;
@@ -157,8 +201,12 @@ int runPlimble(int argc, char *argv[])
         killChildGroup(process);
         return exitTimedOut;
     }
-    writeToStandardError(process.readAllStandardError());
-    return exitStatusOf(process);
+    const int status = exitStatusOf(process);
+    if (process.errorSpool < 0)
+        return status;
+    const int passedOn = passOnErrorOutput(process.errorSpool, status);
+    ::close(process.errorSpool);
+    return passedOn;
 }
 
 } // namespace

@@ -10,12 +10,13 @@ PlimbleSandbox::PlimbleSandbox()
     if (!m_dir.isValid())
         return;
     const QDir root(m_dir.path());
-    for (const char *sub : {"bin", "work", "share", "home", "config", "cache", "runtime"})
+    for (const char *sub : {"bin", "work", "share", "home", "config", "cache", "runtime", "tmp"})
         root.mkpath(QLatin1String(sub));
     QFile::setPermissions(path(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_dataHome = path(QStringLiteral("home"));
     m_searchPath = binDir() + QLatin1String(":/usr/bin:/bin");
+    m_temporaryDir = tmpDir();
 }
 
 bool PlimbleSandbox::addStub(const QByteArray &body, const QByteArray &interpreter) const
@@ -50,6 +51,7 @@ QProcessEnvironment PlimbleSandbox::environment() const
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("TMPDIR"), m_temporaryDir);
     return env;
 }
 

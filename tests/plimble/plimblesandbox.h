@@ -19,7 +19,8 @@ struct PlimbleRun
 
 // A throw-away world for one run of plimble5: a directory first on PATH
 // that holds the "vornish5" to be found, a working directory, and an
-// environment of its own (locale, XDG locations, no inherited Qt settings).
+// environment of its own (locale, XDG locations, TMPDIR, no inherited Qt
+// settings).
 class PlimbleSandbox
 {
 public:
@@ -29,6 +30,8 @@ public:
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
     QString binDir() const { return path(QStringLiteral("bin")); }
     QString workDir() const { return path(QStringLiteral("work")); }
+    // TMPDIR of the run, unless setTemporaryDir() named another.
+    QString tmpDir() const { return path(QStringLiteral("tmp")); }
 
     // Writes bin/vornish5 as a shell script with the given body.
     bool addStub(const QByteArray &body, const QByteArray &interpreter = "/bin/sh") const;
@@ -37,6 +40,7 @@ public:
     // Serves resource trees from dataHome through the generic data locations.
     void setDataHome(const QString &dataHome) { m_dataHome = dataHome; }
     void setSearchPath(const QString &searchPath) { m_searchPath = searchPath; }
+    void setTemporaryDir(const QString &temporaryDir) { m_temporaryDir = temporaryDir; }
 
     QProcessEnvironment environment() const;
     void prepare(QProcess &process, const QStringList &arguments) const;
@@ -46,6 +50,7 @@ private:
     QTemporaryDir m_dir;
     QString m_dataHome;
     QString m_searchPath;
+    QString m_temporaryDir;
 };
 
 // Whether the process is gone; a zombie left for init to reap counts as gone.

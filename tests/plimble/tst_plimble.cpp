@@ -4,6 +4,7 @@
 
 #include "plimblesandbox.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -15,6 +16,22 @@ namespace
 
 const QByteArray category = "orbel.quarnel.core: ";
 
+#ifdef PLIMBLE_SANITIZED
+// The sanitizers reserve terabytes of address space up front and keep
+// freed memory in quarantine: no cap, and a looser bound on the peak.
+constexpr int addressSpaceCapMb = 0;
+constexpr qint64 maxPeakMb = 160;
+#else
+constexpr int addressSpaceCapMb = 512;
+constexpr qint64 maxPeakMb = 64;
+#endif
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestPlimble : public QObject
@@ -23,6 +40,7 @@ class TestPlimble : public QObject
 
 private Q_SLOTS:
     void init();
+    void cleanup();
 
     void argumentCount_data();
     void argumentCount();
@@ -37,6 +55,9 @@ private Q_SLOTS:
     void exitStatus_data();
     void exitStatus();
     void errorOutputPassedWhole();
+    void errorOutputWithoutSpool_data();
+    void errorOutputWithoutSpool();
+    void largeErrorOutputInBoundedMemory();
     void largeOutputDiscarded();
 
 private:
@@ -50,6 +71,14 @@ void TestPlimble::init()
 {
     m_sandbox.reset(new PlimbleSandbox);
     QVERIFY(m_sandbox->isValid());
+}
+
+// The error output is spooled to a file without a name: whatever the run
+// did, nothing is left in TMPDIR.
+void TestPlimble::cleanup()
+{
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QCOMPARE(QDir(m_sandbox->tmpDir()).entryList(all), QStringList());
 }
 
 // The stub leaves a mark, so a test can tell whether any child ran.
@@ -221,6 +250,70 @@ void TestPlimble::errorOutputPassedWhole()
     QCOMPARE(run.standardError, QByteArray("before\0after\n", 13));
     QVERIFY(run.standardOutput.isEmpty());
     QCOMPARE(run.exitCode, 2);
+}
+
+// With no place for a spool the child's error output still comes through
+// whole, and its status with it.
+void TestPlimble::errorOutputWithoutSpool_data()
+{
+    QTest::addColumn<QString>("temporaryDir");
+    QTest::newRow("missing") << QStringLiteral("no-such-dir");
+    QTest::newRow("a file") << QStringLiteral("tmp-file");
+}
+
+void TestPlimble::errorOutputWithoutSpool()
+{
+    QFETCH(QString, temporaryDir);
+    QVERIFY(QFile(m_sandbox->path(QStringLiteral("tmp-file"))).open(QIODevice::WriteOnly));
+    m_sandbox->setTemporaryDir(m_sandbox->path(temporaryDir));
+    QVERIFY(m_sandbox->addStub("printf 'before\\000after\\n' >&2; exit 2"));
+    const PlimbleRun run = m_sandbox->run({QStringLiteral("book.xml")});
+    QVERIFY(run.finished);
+    QCOMPARE(run.standardError, QByteArray("before\0after\n", 13));
+    QCOMPARE(run.exitCode, 2);
+}
+
+// A report far larger than the wrapper may grow: 300 MB with zero bytes
+// inside, under a 512 MB cap on the wrapper's address space. Compared by
+// size and checksum, so that the test itself stays small.
+void TestPlimble::largeErrorOutputInBoundedMemory()
+{
+    const qint64 zeroBlocks = 300;
+    const QByteArray zeros(1024 * 1024, '\0');
+    QVERIFY(m_sandbox->addStub("{ printf 'report start\\n'; head -c " + QByteArray::number(zeroBlocks * zeros.size())
+                               + " /dev/zero; printf '\\nreport end\\n'; } >&2; exit 3"));
+    const QString peakReport = m_sandbox->path(QStringLiteral("peak"));
+    const QString errorFile = m_sandbox->path(QStringLiteral("stderr"));
+    QProcess process;
+    m_sandbox->prepare(process, {});
+    process.setProgram(QStringLiteral(BOUNDEDRUN_PATH));
+    process.setArguments({peakReport, QString::number(addressSpaceCapMb), QStringLiteral(PLIMBLE_PATH),
+                          QStringLiteral("book.xml")});
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(errorFile);
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        QFAIL("plimble5 did not end");
+    }
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 3);
+
+    QCryptographicHash expected(QCryptographicHash::Sha1);
+    expected.addData("report start\n");
+    for (qint64 i = 0; i < zeroBlocks; ++i)
+        expected.addData(zeros);
+    expected.addData("\nreport end\n");
+    QFile written(errorFile);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.size(), zeroBlocks * zeros.size() + 25);
+    QCryptographicHash actual(QCryptographicHash::Sha1);
+    QVERIFY(actual.addData(&written));
+    QCOMPARE(actual.result().toHex(), expected.result().toHex());
+
+    const qint64 peakMb = readAll(peakReport).trimmed().toLongLong() / 1024;
+    QVERIFY2(peakMb > 0 && peakMb <= maxPeakMb, qPrintable(QStringLiteral("peak %1 MB").arg(peakMb)));
 }
 
 // A large document on the child's standard output must neither block the

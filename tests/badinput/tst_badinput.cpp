@@ -9,9 +9,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +147,31 @@ QByteArray garbage(int size)
     return bytes;
 }
 
+// A listener on the loopback that accepts connections and never answers:
+// a program that reached for the network would connect to it and wait.
+int listenOnLoopback(quint16 &port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(fd, 64) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return -1;
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+// The connections made to the listener since the last call.
+int takeConnections(int listener)
+{
+    int count = 0;
+    for (int connection; (connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ++count)
+        ::close(connection);
+    return count;
+}
+
 } // namespace
 
 class TestBadInput : public QObject
@@ -156,6 +185,11 @@ private Q_SLOTS:
     void vornish();
     void tessaly_data();
     void tessaly();
+    void offline_data();
+    void offline();
+    void oddPaths_data();
+    void oddPaths();
+    void cleanupTestCase();
 
 private:
     Outcome run(const QString &program, const QStringList &args, const QString &workDir) const;
@@ -163,8 +197,12 @@ private:
     void setUpTessalyInput(const QString &catalogue, const QString &custom) const;
     QString path(const QString &relative) const { return m_work->filePath(relative); }
 
+    void setUpOfflineInput(const QStringList &files) const;
+
     QTemporaryDir m_home;
     QScopedPointer<QTemporaryDir> m_work;
+    int m_listener = -1;
+    QString m_port;
 };
 
 void TestBadInput::initTestCase()
@@ -172,6 +210,16 @@ void TestBadInput::initTestCase()
     QVERIFY(m_home.isValid());
     for (const char *program : {BOUNDEDRUN_PATH, VORNISH_PATH, TESSALY_PATH})
         QVERIFY2(QFileInfo(QString::fromUtf8(program)).isExecutable(), program);
+    quint16 port = 0;
+    m_listener = listenOnLoopback(port);
+    QVERIFY2(m_listener >= 0, "no listener on the loopback");
+    m_port = QString::number(port);
+}
+
+void TestBadInput::cleanupTestCase()
+{
+    if (m_listener >= 0)
+        ::close(m_listener);
 }
 
 // Each case gets "in/" for its input and "out/" to run in, holding the
@@ -351,6 +399,19 @@ void TestBadInput::setUpTessalyInput(const QString &catalogue, const QString &cu
                           l10nCatalogue("<l:l10n language=\"af\" href=\"af.xml\"/>\n<l:l10n language=\""
                                         + QByteArray(100 * 1024 * 1024, 'x')
                                         + "\"\n<l:l10n language=\"de\" href=\"de.xml\"/>\n")));
+    } else if (catalogue == QLatin1String("gigabyte-line")) {
+        // The same with a line of 1 GiB, left as a hole in the file: it
+        // reads as zero bytes and takes no room on disk.
+        const QByteArray whole = l10nCatalogue("<l:l10n language=\"af\" href=\"af.xml\"/>\n<l:l10n language=\"@\"\n"
+                                               "<l:l10n language=\"de\" href=\"de.xml\"/>\n");
+        const int hole = whole.indexOf('@');
+        QFile file(cataloguePath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(whole.left(hole)), qint64(hole));
+        QVERIFY(file.resize(hole + qint64(1024) * 1024 * 1024));
+        QVERIFY(file.seek(file.size()));
+        QCOMPARE(file.write(whole.mid(hole + 1)), qint64(whole.size() - hole - 1));
+        QVERIFY(file.flush());
     } else if (catalogue == QLatin1String("entity form")) {
         QVERIFY(writeFile(cataloguePath, "<?xml version='1.0'?>\n<!DOCTYPE l:i18n SYSTEM \"l10n.dtd\" [\n"
                                          "<!ENTITY af SYSTEM \"af.xml\">\n<!ENTITY de SYSTEM \"de.xml\">\n]>\n"
@@ -400,7 +461,11 @@ void TestBadInput::tessaly_data()
     const QString good = QStringLiteral("good");
     const QString none = QStringLiteral("none");
     QTest::newRow("binary garbage catalogue") << "garbage" << none << false << 0 << nothing << 0 << 200;
-    QTest::newRow("100 MB line") << "huge-line" << none << false << 0 << nothing << 2 << 800;
+    // No catalogue line comes near a megabyte: a longer one is refused, not
+    // read whole, and the earlier index stays.
+    const QStringList overlong{QStringLiteral("\"in/xsl/common/l10n.xml\" line 5 is longer than 1048576 characters")};
+    QTest::newRow("100 MB line") << "huge-line" << none << false << 1 << overlong << -1 << 200;
+    QTest::newRow("1 GiB line") << "gigabyte-line" << none << false << 1 << overlong << -1 << 200;
     QTest::newRow("10000 custom files") << good << "10000 files" << false << 0 << nothing << 10002 << 200;
     QTest::newRow("odd custom entries") << good << "odd entries" << false << 0 << nothing << 4 << 200;
     // The element form escapes what an attribute cannot hold; the entity
@@ -455,6 +520,207 @@ void TestBadInput::tessaly()
     // named after an odd file name is not an XML name.
     if (languages > 0 && !entityForm)
         QVERIFY(isWellFormed(index));
+}
+
+// Each entry names a fixture of the cases directory, copied into "in/"
+// with "PORT" replaced by the listener's port; the first is the document.
+// "dir:", "locked:" and "gen:" entries make what a fixture cannot hold.
+void TestBadInput::setUpOfflineInput(const QStringList &files) const
+{
+    for (const QString &file : files) {
+        const QString name = file.section(QLatin1Char(':'), -1);
+        const QString target = path(QStringLiteral("in/") + name);
+        if (file.startsWith(QLatin1String("dir:"))) {
+            QVERIFY(QDir().mkpath(target));
+        } else if (file.startsWith(QLatin1String("locked:"))) {
+            QVERIFY(writeFile(target, "text nobody may read"));
+            QCOMPARE(chmod(QFile::encodeName(target).constData(), 0), 0);
+        } else if (file == QLatin1String("gen:huge-entity.xml")) {
+            // One text node over libxml2's limit of 10,000,000 characters,
+            // with more of the chapter after it.
+            QVERIFY(writeFile(target, pageHeader("<!ENTITY chapter SYSTEM \"huge-chapter.xml\">\n")
+                                          + "<doc>&chapter;</doc>\n"));
+            QVERIFY(writeFile(path(QStringLiteral("in/huge-chapter.xml")),
+                              "<p>" + QByteArray(10000100, 'x') + "</p><p>the rest of the chapter</p>"));
+        } else {
+            QVERIFY(writeFile(target, readAll(QStringLiteral(BADINPUT_CASES "/") + name).replace("PORT", m_port.toUtf8())));
+        }
+    }
+}
+
+void TestBadInput::offline_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QByteArray>("page");
+
+    const QStringList noArgs;
+    const QStringList unparsable{QStringLiteral("Error: Unable to parse %1")};
+    const QString url = QStringLiteral("\"http://127.0.0.1:PORT/%1\"");
+    const auto refused = [&](const QString &file) {
+        return QStringLiteral("Refusing to read %1 from the network: only local files are read").arg(url.arg(file));
+    };
+    const auto notLoaded = [&](const QString &file, const QString &reason) {
+        return QStringLiteral("Could not load %1: %2").arg(file, reason);
+    };
+    const QString offlineReason = QStringLiteral("only local files are read, never the network");
+    const QStringList fetching{QStringLiteral("--stylesheet"), QStringLiteral("customization/network.xsl")};
+    const QByteArray failed;
+
+    // Nothing is fetched: what a document or a parameter reads with
+    // document() is left out with a warning, and the run goes on.
+    QTest::newRow("document() of a URL in the document")
+        << QStringList{QStringLiteral("network-fetch.xml")} << fetching << 0
+        << QStringList{refused(QStringLiteral("included.html"))} << QByteArray("<html>before  after</html>\n");
+    QTest::newRow("document() of a URL in a parameter")
+        << QStringList{QStringLiteral("plain.xml")}
+        << fetching + QStringList{QStringLiteral("--param"), QStringLiteral("extra=document('http://127.0.0.1:PORT/param.xml')")}
+        << 0 << QStringList{refused(QStringLiteral("param.xml"))} << QByteArray("<html>Quarnel renders</html>\n");
+    // What the document itself needs must be there.
+    QTest::newRow("DTD URL no catalog maps")
+        << QStringList{QStringLiteral("network-dtd.xml")} << noArgs << 1
+        << QStringList{notLoaded(url.arg(QStringLiteral("unmapped.dtd")), offlineReason)} + unparsable << failed;
+    QTest::newRow("DTD URL no catalog maps, checked")
+        << QStringList{QStringLiteral("network-dtd.xml")} << QStringList{QStringLiteral("--check")} << 1
+        << QStringList{QStringLiteral("Error: `xmllint --noout` outputted text")} << failed;
+    QTest::newRow("entity URL")
+        << QStringList{QStringLiteral("network-entity.xml")} << noArgs << 1
+        << QStringList{notLoaded(url.arg(QStringLiteral("chapter.xml")), offlineReason)} + unparsable << failed;
+    QTest::newRow("stylesheet import URL")
+        << QStringList{QStringLiteral("plain.xml"), QStringLiteral("network-import.xsl")}
+        << QStringList{QStringLiteral("--stylesheet"), QStringLiteral("%in/network-import.xsl")} << 1
+        << QStringList{refused(QStringLiteral("imported.xsl"))} + unparsable << failed;
+    QTest::newRow("stylesheet include URL")
+        << QStringList{QStringLiteral("plain.xml"), QStringLiteral("network-include.xsl")}
+        << QStringList{QStringLiteral("--stylesheet"), QStringLiteral("%in/network-include.xsl")} << 1
+        << QStringList{refused(QStringLiteral("included.xsl"))} + unparsable << failed;
+    QTest::newRow("stylesheet writing a file of its own")
+        << QStringList{QStringLiteral("plain.xml"), QStringLiteral("writes-file.xsl")}
+        << QStringList{QStringLiteral("--stylesheet"), QStringLiteral("%in/writes-file.xsl")} << 1 << unparsable
+        << failed;
+
+    // An entity that cannot be read would be a chapter missing from the
+    // pages: the run fails instead, naming the file and the reason.
+    const QString chapter = QStringLiteral("\"%in/%1\"");
+    QTest::newRow("missing chapter entity")
+        << QStringList{QStringLiteral("entity-missing.xml")} << noArgs << 1
+        << QStringList{notLoaded(chapter.arg(QStringLiteral("missing-chapter.xml")), QStringLiteral("No such file or directory"))}
+            + unparsable
+        << failed;
+    QTest::newRow("chapter entity is a directory")
+        << QStringList{QStringLiteral("entity-directory.xml"), QStringLiteral("dir:chapter-directory")} << noArgs << 1
+        << QStringList{notLoaded(chapter.arg(QStringLiteral("chapter-directory")), QStringLiteral("Is a directory"))}
+            + unparsable
+        << failed;
+    QTest::newRow("unreadable chapter entity")
+        << QStringList{QStringLiteral("entity-unreadable.xml"), QStringLiteral("locked:locked-chapter.xml")} << noArgs
+        << 1
+        << QStringList{notLoaded(chapter.arg(QStringLiteral("locked-chapter.xml")), QStringLiteral("Permission denied"))}
+            + unparsable
+        << failed;
+    QTest::newRow("chapter entity over libxml2's text limit")
+        << QStringList{QStringLiteral("gen:huge-entity.xml")} << noArgs << 1
+        << QStringList{notLoaded(chapter.arg(QStringLiteral("huge-chapter.xml")),
+                                 QStringLiteral("xmlSAX2Characters: huge text node"))}
+            + unparsable
+        << failed;
+}
+
+void TestBadInput::offline()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QStringList, messages);
+    QFETCH(QByteArray, page);
+
+    // Root reads every file, unless the capabilities that let it are gone.
+    QString program = QStringLiteral(VORNISH_PATH);
+    QStringList wrapper;
+    if (files.join(QLatin1Char(' ')).contains(QLatin1String("locked:")) && geteuid() == 0) {
+        program = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (program.isEmpty())
+            QSKIP("running as root, and no setpriv to drop the right to read every file");
+        wrapper = QStringList{QStringLiteral("--bounding-set"), QStringLiteral("-dac_override,-dac_read_search"),
+                              QStringLiteral(VORNISH_PATH)};
+    }
+    setUpOfflineInput(files);
+    QVERIFY(writeFile(path(QStringLiteral("out/index.html")), oldIndex));
+    const QString documentPath = path(QStringLiteral("in/") + files.first().section(QLatin1Char(':'), -1));
+    args.replaceInStrings(QStringLiteral("%in"), path(QStringLiteral("in")));
+    args.replaceInStrings(QStringLiteral("PORT"), m_port);
+    takeConnections(m_listener);
+
+    const Outcome outcome = run(program,
+                                wrapper + QStringList{QStringLiteral("--srcdir"), QStringLiteral(BADINPUT_RESOURCES)}
+                                    + args + QStringList{documentPath},
+                                path(QStringLiteral("out")));
+    QCOMPARE(takeConnections(m_listener), 0);
+    checkBounds(outcome, 300);
+    QCOMPARE(outcome.status, status);
+    messages.replaceInStrings(QStringLiteral("%1"), quoted(documentPath));
+    messages.replaceInStrings(QStringLiteral("%in"), path(QStringLiteral("in")));
+    messages.replaceInStrings(QStringLiteral("PORT"), m_port);
+    QCOMPARE(ownMessages(outcome.err), messages);
+    QCOMPARE(entriesOf(path(QStringLiteral("out"))), QStringList{QStringLiteral("index.html")});
+    QCOMPARE(readAll(path(QStringLiteral("out/index.html"))), page.isEmpty() ? oldIndex : page);
+}
+
+void TestBadInput::oddPaths_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<bool>("relativeDocument");
+
+    for (const char *name : {"with blank", "h#sh 100% why?", "it's \"quoted\"", "grüße 日本", "a:b"}) {
+        const QString directory = QString::fromUtf8(name);
+        QTest::newRow(name) << directory << true;
+        QTest::newRow(qPrintable(directory + QStringLiteral(", absolute"))) << directory << false;
+    }
+}
+
+// The document, its entities, the resource tree and every output lie in
+// a directory whose name a URI would misread: each chapter still arrives.
+void TestBadInput::oddPaths()
+{
+    QFETCH(QString, directory);
+    QFETCH(bool, relativeDocument);
+
+    QDir top(path(directory));
+    QVERIFY(top.mkpath(QStringLiteral("res/customization")) && top.mkpath(QStringLiteral("doc/parts"))
+            && top.mkpath(QStringLiteral("out")));
+    for (const char *file : {"catalog.xml", "page.dtd", "tamsel-chunk.xsl"}) {
+        const QString name = QStringLiteral("customization/") + QString::fromLatin1(file);
+        QVERIFY(QFile::copy(QStringLiteral(BADINPUT_RESOURCES "/") + name, top.filePath(QStringLiteral("res/") + name)));
+    }
+    QVERIFY(writeFile(top.filePath(QStringLiteral("doc/book.xml")),
+                      pageHeader("<!ENTITY one SYSTEM \"parts/one.xml\">\n<!ENTITY two SYSTEM \"parts/two.xml\">\n")
+                          + "<doc><chunk name=\"one.html\">&one;</chunk><chunk name=\"sub/two.html\">&two;</chunk></doc>\n"));
+    QVERIFY(writeFile(top.filePath(QStringLiteral("doc/parts/one.xml")), "chapter one of &product;"));
+    QVERIFY(writeFile(top.filePath(QStringLiteral("doc/parts/two.xml")), "chapter two"));
+
+    const QString out = top.filePath(QStringLiteral("out"));
+    const QString document = relativeDocument ? QStringLiteral("../doc/book.xml") : top.filePath(QStringLiteral("doc/book.xml"));
+    const QStringList resources{QStringLiteral("--srcdir"), top.filePath(QStringLiteral("res"))};
+    const auto render = [&](const QStringList &args) {
+        const Outcome outcome = run(QStringLiteral(VORNISH_PATH), resources + args + QStringList{document}, out);
+        checkBounds(outcome, 200);
+        QVERIFY2(outcome.status == 0 && ownMessages(outcome.err).isEmpty(), outcome.err.constData());
+    };
+
+    render({QStringLiteral("--check")});
+    QCOMPARE(readAll(top.filePath(QStringLiteral("out/one.html"))), QByteArray("<page>chapter one of Quarnel</page>"));
+    QCOMPARE(readAll(top.filePath(QStringLiteral("out/sub/two.html"))), QByteArray("<page>chapter two</page>"));
+
+    render({QStringLiteral("-o"), QStringLiteral("whole page.html")});
+    QVERIFY(readAll(top.filePath(QStringLiteral("out/whole page.html"))).contains("chapter one of Quarnel"));
+
+    render({QStringLiteral("--cache"), top.filePath(QStringLiteral("out/cache file.gz"))});
+    QProcess gunzip;
+    gunzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), top.filePath(QStringLiteral("out/cache file.gz"))});
+    QVERIFY(gunzip.waitForFinished());
+    QVERIFY(gunzip.readAllStandardOutput().contains("<page>chapter two</page>"));
 }
 
 QTEST_GUILESS_MAIN(TestBadInput)

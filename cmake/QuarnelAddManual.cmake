@@ -20,8 +20,9 @@
 # The manual is rendered again when the document, a file it pulls in through
 # an external entity (<!ENTITY name SYSTEM "file">, also in parameter
 # entities and in included files), or vornish5 changes. With Ninja each run
-# finds the included files and records them in a depfile (<name>.d). With
-# the other generators they are found at configure time, and CMake runs
+# finds the included files and records them in a depfile (<name>.d), unless
+# the manual lies below a path that a depfile cannot name. Otherwise, and
+# with the other generators, they are found at configure time, and CMake runs
 # again when one of them changes, so that an include added or removed is
 # seen; the Makefile generators keep every file a depfile ever named, and a
 # removed include would have the manual rendered on every build.
@@ -40,12 +41,22 @@ include(${CMAKE_CURRENT_LIST_DIR}/QuarnelManualDependencies.cmake)
 
 set(_QUARNEL_RENDER_MANUAL_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QuarnelRenderManual.cmake)
 
-function(_quarnel_manual_use_depfile out_var)
-    if(CMAKE_GENERATOR MATCHES "Ninja")
-        set(${out_var} TRUE PARENT_SCOPE)
-    else()
-        set(${out_var} FALSE PARENT_SCOPE)
+# Ninja reads a depfile name up to the first character that its syntax
+# has no escape for (a quote, for one): a manual below such a path would
+# depend on files that never exist and be rendered on every build. Its
+# includes are then found at configure time, as for the other generators.
+function(_quarnel_manual_use_depfile source out_var)
+    set(${out_var} FALSE PARENT_SCOPE)
+    if(NOT CMAKE_GENERATOR MATCHES "Ninja")
+        return()
     endif()
+    get_filename_component(source_dir "${source}" DIRECTORY)
+    foreach(path IN ITEMS "${source_dir}" "${CMAKE_CURRENT_BINARY_DIR}")
+        if(path MATCHES "[\"'&*<>?\\^`|\t\n]")
+            return()
+        endif()
+    endforeach()
+    set(${out_var} TRUE PARENT_SCOPE)
 endfunction()
 
 # Policies are recorded when a function is defined: the depfile paths are
@@ -94,7 +105,7 @@ function(quarnel_add_manual)
 
     set(depends "${source}" Quarnel::vornish5 "${_QUARNEL_RENDER_MANUAL_SCRIPT}" ${QUARNEL_MANUAL_DEPENDS})
     set(depfile_args "")
-    _quarnel_manual_use_depfile(use_depfile)
+    _quarnel_manual_use_depfile("${source}" use_depfile)
     if(use_depfile)
         list(APPEND render_args -DDEPFILE=${depfile})
         set(depfile_args DEPFILE "${depfile}")

@@ -38,6 +38,13 @@ int runTessaly(int argc, char *argv[])
     const QString all10nFName = destDir + QLatin1String("all-l10n.xml");
     const CatalogueLanguages found = scanCatalogue(&catalogue, l10nDir + QLatin1String("common/"));
     catalogue.close();
+    // An index that silently lacked the languages after such a line would
+    // be worse than none: the earlier index stays as it is.
+    if (found.overlongLine > 0) {
+        qCCritical(QuarnelLog) << catalogueName << "line" << found.overlongLine << "is longer than"
+                               << maxCatalogueLineLength << "characters";
+        return 1;
+    }
 
     LangListType allLangs = found.langs;
     addCustomLangs(allLangs, l10nCustomDir);

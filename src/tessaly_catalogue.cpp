@@ -62,7 +62,15 @@ CatalogueLanguages scanCatalogue(QTextStream &in, const QString &referencePrefix
     bool foundRxEntity2 = false;
 
     QString line;
-    while (in.readLineInto(&line)) {
+    qint64 lineNumber = 0;
+    // Room for the longest line allowed and a CR LF after it, so that such a
+    // line is still read whole, line end included; anything longer is cut.
+    while (in.readLineInto(&line, maxCatalogueLineLength + 2)) {
+        ++lineNumber;
+        if (line.size() > maxCatalogueLineLength) {
+            result.overlongLine = lineNumber;
+            break;
+        }
         if (parsingState == 0) {
             if (isDocTypeLine(line))
                 parsingState = 1;

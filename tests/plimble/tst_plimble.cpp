@@ -17,14 +17,13 @@ namespace
 const QByteArray category = "orbel.quarnel.core: ";
 
 #ifdef PLIMBLE_SANITIZED
-// The sanitizers reserve terabytes of address space up front and keep
-// freed memory in quarantine: no cap, and a looser bound on the peak.
+// The sanitizers reserve terabytes of address space up front: no cap.
 constexpr int addressSpaceCapMb = 0;
-constexpr qint64 maxPeakMb = 160;
 #else
 constexpr int addressSpaceCapMb = 512;
-constexpr qint64 maxPeakMb = 64;
 #endif
+// Some ten times what the wrapper needs, a fifth of the report's size.
+constexpr qint64 maxPeakMb = 64;
 
 QByteArray readAll(const QString &path)
 {

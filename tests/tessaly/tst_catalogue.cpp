@@ -14,13 +14,24 @@ namespace {
 const char entityDocType[] = "<!DOCTYPE l:i18n SYSTEM \"l10n.dtd\" [\n";
 const char elementDocType[] = "<!DOCTYPE l:i18n SYSTEM \"l10n.dtd\">\n";
 
-// "code=reference" per language, so a failing row shows what was found.
+// "code=reference" per language, so a failing row shows what was found; a
+// code of a line at the length bound shows as "<long>".
 QStringList describe(const LangListType &langs)
 {
     QStringList described;
-    for (const auto &lang : langs)
-        described << lang.first + QLatin1Char('=') + lang.second;
+    for (const auto &lang : langs) {
+        const QString code = lang.first.size() > 100 ? QStringLiteral("<long>") : lang.first;
+        described << code + QLatin1Char('=') + lang.second;
+    }
     return described;
+}
+
+// An l:l10n line of exactly `length` characters, line end not counted.
+QByteArray entryOfLength(int length)
+{
+    const QByteArray start = "<l:l10n language=\"";
+    const QByteArray end = "\" href=\"long.xml\"/>";
+    return start + QByteArray(length - start.size() - end.size(), 'x') + end;
 }
 
 CatalogueLanguages scan(const QByteArray &text)
@@ -47,6 +58,8 @@ private Q_SLOTS:
     void crlfScansLikeLf();
     void decodesByteOrderMark_data();
     void decodesByteOrderMark();
+    void lineLengthBound_data();
+    void lineLengthBound();
 };
 
 void TestCatalogue::initTestCase()
@@ -225,6 +238,48 @@ void TestCatalogue::decodesByteOrderMark()
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
     QCOMPARE(describe(found.langs), QStringList{QStringLiteral("fr=P/fran\u00e7ais.xml")});
+}
+
+void TestCatalogue::lineLengthBound_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<qint64>("overlongLine");
+
+    const QByteArray af = "<l:l10n language=\"af\" href=\"af.xml\"/>\n";
+    const QByteArray de = "<l:l10n language=\"de\" href=\"de.xml\"/>\n";
+    const QByteArray atBound = entryOfLength(maxCatalogueLineLength);
+    const QByteArray overBound = entryOfLength(maxCatalogueLineLength + 1);
+    const QString afTaken = QStringLiteral("af=P/af.xml");
+    const QString longTaken = QStringLiteral("<long>=P/long.xml");
+    const QString deTaken = QStringLiteral("de=P/de.xml");
+
+    // A line of the bound is read whole, and the next one from its start.
+    QTest::newRow("line of the bound") << elementDocType + af + atBound + '\n' + de
+                                       << QStringList{afTaken, longTaken, deTaken} << qint64(0);
+    QTest::newRow("line of the bound, CR LF") << elementDocType + af + atBound + "\r\n" + de
+                                              << QStringList{afTaken, longTaken, deTaken} << qint64(0);
+    QTest::newRow("line of the bound, last") << elementDocType + af + atBound << QStringList{afTaken, longTaken}
+                                             << qint64(0);
+    QTest::newRow("one character more") << elementDocType + af + overBound + '\n' + de << QStringList{afTaken}
+                                        << qint64(3);
+    QTest::newRow("one character more, last") << elementDocType + af + overBound << QStringList{afTaken}
+                                              << qint64(3);
+    QTest::newRow("before the document type line") << QByteArray(maxCatalogueLineLength * 2, '\0') + '\n'
+                                                          + elementDocType + af
+                                                   << QStringList() << qint64(1);
+}
+
+// A line longer than the bound stops the scan where it is, however long.
+void TestCatalogue::lineLengthBound()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, expected);
+    QFETCH(qint64, overlongLine);
+
+    const CatalogueLanguages found = scan(text);
+    QCOMPARE(describe(found.langs), expected);
+    QCOMPARE(found.overlongLine, overlongLine);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogue)

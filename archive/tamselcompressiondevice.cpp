@@ -5,6 +5,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 using namespace Quarnel::Archive;
 
 // Compressed bytes pass through one buffer of this size, in both directions.
@@ -100,31 +105,62 @@ bool TamselCompressionDevice::open(OpenMode mode)
     return fail(QStringLiteral("A compressed file opens either for reading or for writing from its start"));
 }
 
-// A file that does not exist yet or is a regular one gets the safe
-// replacement; anything else (a device, a pipe) cannot be renamed over and is
-// written in place.
-static std::unique_ptr<QFileDevice> targetFor(const QString &fileName, bool *replacesAtomically)
+// A target that cannot be renamed over (a device, a FIFO) is opened in
+// place without waiting: a FIFO that nobody reads would block a plain open
+// for ever, and so would a device that waits for a peer. Once open, writes
+// block as usual, so a slow reader still gets everything. Null with reason
+// set when it could not be opened.
+static std::unique_ptr<QFileDevice> openInPlace(const QString &fileName, QString *reason)
 {
-    const QFileInfo info(fileName);
-    *replacesAtomically = !info.exists() || info.isFile();
-    if (!*replacesAtomically)
-        return std::make_unique<QFile>(fileName);
+    const QByteArray path = QFile::encodeName(fileName);
+    int fd;
+    do {
+        fd = ::open(path.constData(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        // ENXIO is what a FIFO without a reader gives; its text would not say so.
+        *reason = errno == ENXIO ? QStringLiteral("nothing reads from it") : qt_error_string(errno);
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>();
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        *reason = qt_error_string(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    if (!file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        *reason = file->errorString();
+        ::close(fd);
+        return nullptr;
+    }
+    return file;
+}
+
+// A file that does not exist yet or is a regular one gets the safe
+// replacement, which is written beside it and renamed over it.
+static std::unique_ptr<QFileDevice> openReplacement(const QString &fileName, QString *reason)
+{
     auto saveFile = std::make_unique<QSaveFile>(fileName);
     // A writable file in a directory that is not writable can still be
     // written, only not atomically.
     saveFile->setDirectWriteFallback(true);
+    if (!saveFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *reason = saveFile->errorString();
+        return nullptr;
+    }
     return saveFile;
 }
 
 bool TamselCompressionDevice::openForWriting(OpenMode mode)
 {
     d->format = formatForFileName(d->fileName);
-    d->file = targetFor(d->fileName, &d->replacesAtomically);
-    if (!d->file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const QString reason = d->file->errorString();
-        d->file.reset();
+    const QFileInfo info(d->fileName);
+    d->replacesAtomically = !info.exists() || info.isFile();
+    QString reason;
+    d->file = d->replacesAtomically ? openReplacement(d->fileName, &reason) : openInPlace(d->fileName, &reason);
+    if (!d->file)
         return fail(QStringLiteral("Could not open %1 for writing: %2").arg(d->fileName, reason));
-    }
     d->codec = openEncoder(d->format);
     if (!d->codec.isValid()) {
         d->file.reset();

@@ -18,8 +18,9 @@ struct TamselCompressionDevicePrivate;
 //
 // A regular file is written beside its final name and put in place only when
 // the stream has been completed, so a failed write leaves an earlier file
-// intact and readers never see half a file. Other targets (devices, pipes)
-// are written directly.
+// intact and readers never see half a file. Other targets (devices, FIFOs)
+// are written directly; opening one never waits, so a FIFO that nobody
+// reads fails to open at once.
 class TamselCompressionDevice : public QIODevice
 {
     Q_OBJECT

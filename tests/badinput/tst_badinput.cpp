@@ -337,6 +337,9 @@ void TestBadInput::vornish_data()
     QTest::newRow("index.html a FIFO nobody reads")
         << "plain.xml" << doc << noArgs << 1 << QStringList{QStringLiteral("Could not write \"index.html\"")}
         << QStringList{QStringLiteral("fifo")} << 200;
+    QTest::newRow("cache a FIFO nobody reads")
+        << "plain.xml" << doc << QStringList{QStringLiteral("--cache"), QStringLiteral("fifo:cache.gz")} << 1
+        << QStringList{QStringLiteral("\"Could not write to cache file cache.gz.\"")} << nothing << 200;
     QTest::newRow("stylesheet that is not XSLT")
         << "plain.xml" << doc << QStringList{QStringLiteral("--stylesheet"), QStringLiteral("customization/not-xslt.xsl")}
         << 1 << unparsable << nothing << 200;
@@ -360,6 +363,15 @@ void TestBadInput::vornish()
         QCOMPARE(mkfifo(QFile::encodeName(path(QStringLiteral("out/index.html"))).constData(), 0600), 0);
     else
         QVERIFY(writeFile(path(QStringLiteral("out/index.html")), oldIndex));
+    // An argument "fifo:NAME" is given as NAME, made a FIFO in "out/".
+    QStringList fifos;
+    for (QString &arg : args) {
+        if (!arg.startsWith(QLatin1String("fifo:")))
+            continue;
+        arg.remove(0, 5);
+        fifos << arg;
+        QCOMPARE(mkfifo(QFile::encodeName(path(QStringLiteral("out/") + arg)).constData(), 0600), 0);
+    }
 
     const Outcome outcome = run(QStringLiteral(VORNISH_PATH),
                                 QStringList{QStringLiteral("--srcdir"), QStringLiteral(BADINPUT_RESOURCES)} + args
@@ -375,7 +387,9 @@ void TestBadInput::vornish()
     // page as it was.
     QCOMPARE(entriesOf(m_work->path()), (QStringList{QStringLiteral("in"), QStringLiteral("out")}));
     if (written.isEmpty() || indexIsFifo) {
-        QCOMPARE(entriesOf(path(QStringLiteral("out"))), QStringList{QStringLiteral("index.html")});
+        QStringList expected = fifos + QStringList{QStringLiteral("index.html")};
+        expected.sort();
+        QCOMPARE(entriesOf(path(QStringLiteral("out"))), expected);
         if (!indexIsFifo)
             QCOMPARE(readAll(path(QStringLiteral("out/index.html"))), oldIndex);
     } else {

@@ -8,7 +8,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using Format = TamselCompressionDevice::Format;
 Q_DECLARE_METATYPE(TamselCompressionDevice::Format)
@@ -57,6 +64,46 @@ bool writeCompressed(const QString &fileName, const QByteArray &content)
     return device.open(QIODevice::WriteOnly) && writeInPieces(device, content) && device.finish();
 }
 
+bool makeFifo(const QString &path)
+{
+    return mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+// Should an open of a FIFO wait for a reader after all, this one becomes
+// its reader after some seconds: the test then fails instead of hanging.
+// The read end stays open until the end, so nothing written to it raises
+// SIGPIPE.
+class FifoRescue
+{
+public:
+    explicit FifoRescue(const QString &path)
+        : m_thread([this, path] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::seconds(10), [this] { return m_cancelled; }))
+                m_readEnd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        })
+    {
+    }
+    ~FifoRescue()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_cancelled = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+        if (m_readEnd >= 0)
+            ::close(m_readEnd);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_cancelled = false;
+    int m_readEnd = -1;
+    std::thread m_thread;
+};
+
 }
 
 class TestCompressionDevice : public QObject
@@ -85,6 +132,8 @@ private Q_SLOTS:
     void writeFailureIsReported();
     void replacesExistingFileKeepingItsPermissions();
     void destroyingTheDeviceCompletesTheFile();
+    void fifoWithoutReaderFailsAtOnce();
+    void fifoWithSlowReaderGetsEveryByte();
 
 private:
     QTemporaryDir m_dir;
@@ -405,6 +454,57 @@ void TestCompressionDevice::destroyingTheDeviceCompletesTheFile()
     }
     bool ok = false;
     QCOMPARE(CacheTest::readBack(path, &ok), QByteArray("never closed"));
+    QVERIFY(ok);
+}
+
+void TestCompressionDevice::fifoWithoutReaderFailsAtOnce()
+{
+    const QString path = m_dir.filePath(QStringLiteral("unread.gz"));
+    QVERIFY(makeFifo(path));
+    const FifoRescue rescue(path);
+    TamselCompressionDevice device(path);
+    QVERIFY(!device.open(QIODevice::WriteOnly));
+    QCOMPARE(device.errorString(), QStringLiteral("Could not open %1 for writing: nothing reads from it").arg(path));
+    // Nothing was put in its place or beside it.
+    QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("unread*")}, QDir::AllEntries | QDir::System | QDir::Hidden),
+             QStringList{QStringLiteral("unread.gz")});
+}
+
+// The pipe fills up while the reader lags behind: the writes must wait for
+// it, not fail as writes to a non-blocking pipe would.
+void TestCompressionDevice::fifoWithSlowReaderGetsEveryByte()
+{
+    const QString path = m_dir.filePath(QStringLiteral("read.gz"));
+    QVERIFY(makeFifo(path));
+    const int readEnd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(readEnd >= 0);
+    const QByteArray content = CacheTest::poorlyCompressibleText(400 * 1000).toUtf8();
+
+    TamselCompressionDevice device(path);
+    const bool opened = device.open(QIODevice::WriteOnly);
+    // With a writer there, the reader may block until the stream ends.
+    fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) & ~O_NONBLOCK);
+    QByteArray received;
+    std::thread reader([readEnd, &received] {
+        char block[4096];
+        ssize_t got;
+        while ((got = ::read(readEnd, block, sizeof block)) > 0) {
+            received.append(block, int(got));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const bool written = opened && writeInPieces(device, content) && device.finish();
+    device.close();
+    reader.join();
+    ::close(readEnd);
+    QVERIFY2(written, qPrintable(device.errorString()));
+
+    QVERIFY(received.size() > 64 * 1024);
+    const QString copy = m_dir.filePath(QStringLiteral("received.gz"));
+    QVERIFY(CacheTest::writeFile(copy, received));
+    bool ok = false;
+    QCOMPARE(CacheTest::readBack(copy, &ok), content);
     QVERIFY(ok);
 }
 

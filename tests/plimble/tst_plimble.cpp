@@ -57,6 +57,8 @@ private Q_SLOTS:
     void errorOutputWithoutSpool_data();
     void errorOutputWithoutSpool();
     void largeErrorOutputInBoundedMemory();
+    void errorOutputNotWritable_data();
+    void errorOutputNotWritable();
     void largeOutputDiscarded();
 
 private:
@@ -313,6 +315,30 @@ void TestPlimble::largeErrorOutputInBoundedMemory()
 
     const qint64 peakMb = readAll(peakReport).trimmed().toLongLong() / 1024;
     QVERIFY2(peakMb > 0 && peakMb <= maxPeakMb, qPrintable(QStringLiteral("peak %1 MB").arg(peakMb)));
+}
+
+// A report that never reached the reader must not pass for a success; a
+// failing child's own status stays.
+void TestPlimble::errorOutputNotWritable_data()
+{
+    QTest::addColumn<int>("childStatus");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("child succeeded") << 0 << 1;
+    QTest::newRow("child failed") << 2 << 2;
+}
+
+void TestPlimble::errorOutputNotWritable()
+{
+    QFETCH(int, childStatus);
+    QFETCH(int, exitCode);
+    QVERIFY(m_sandbox->addStub("echo 'the report' >&2; exit " + QByteArray::number(childStatus)));
+    QProcess process;
+    m_sandbox->prepare(process, {QStringLiteral("book.xml")});
+    process.setStandardErrorFile(QStringLiteral("/dev/full"));
+    process.start(QIODevice::ReadOnly);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
 }
 
 // A large document on the child's standard output must neither block the

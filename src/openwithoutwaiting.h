@@ -10,4 +10,9 @@ class QString;
 // be replaced by renaming (devices, FIFOs, sockets).
 bool openWithoutWaiting(QFile &file, const QString &path);
 
+// The same for name inside the directory dirFd (or AT_FDCWD), with
+// extraFlags added to the open (O_NOFOLLOW, O_CREAT). Returns a descriptor
+// that blocks on writes as usual, closed on exec, or -1 with errno set.
+int openWithoutWaitingAt(int dirFd, const char *name, int extraFlags);
+
 #endif

@@ -1,13 +1,14 @@
 // Writing the transformation result of vornish5: the whole document, or one
-// file per chunk marker below the directory the program was started in.
+// file per chunk marker below the output directory, the directory the
+// program was started in.
 
+#include "confinedwrite.h"
 #include "docbookxslt_p.h"
 #include "loggingcategory.h"
 #include "openwithoutwaiting.h"
 #include "vornish_common.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -15,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -106,112 +108,78 @@ bool writeWholeDocument(QString output, bool usingStdOut, bool usingOutput, cons
     return writeFile(name, name, data);
 }
 
-bool isBelow(const QString &path, const QString &dir)
+bool reportOutside(const QString &name)
 {
-    const QString prefix = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
-    return path.size() > prefix.size() && path.startsWith(prefix);
+    qCWarning(QuarnelLog) << "Refusing to write outside the output directory" << name;
+    return false;
 }
-
-// Chunk names come from the document, so "..", an absolute name or a
-// symbolic link on the way must not lead the file out of baseDir.
-// realBase is baseDir with its own links resolved.
-bool leadsOutside(const QString &name, const QString &path, const QString &baseDir, const QString &realBase)
-{
-    if (name.startsWith(QLatin1Char('/')))
-        return true;
-    if (path == baseDir)
-        return false;
-    if (!isBelow(path, baseDir))
-        return true;
-
-    QString existing = QFileInfo(path).path();
-    while (!QFileInfo::exists(existing))
-        existing = QFileInfo(existing).path();
-    const QString realExisting = QFileInfo(existing).canonicalFilePath();
-    if (realExisting != realBase && !isBelow(realExisting, realBase))
-        return true;
-
-    const QFileInfo target(path);
-    if (!target.isSymLink())
-        return false;
-    return !isBelow(target.canonicalFilePath(), realBase);
-}
-
-// "", ".", "sub/.." or "dir/" can only be opened as a directory, never
-// written as a page: cleaning such a name would write a file of another name.
-bool namesDirectory(const QString &name)
-{
-    const QString last = name.section(QLatin1Char('/'), -1);
-    return last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..");
-}
-
-// A page written to its temporary file, not yet synced nor in place.
-struct PendingPage {
-    std::unique_ptr<QSaveFile> file;
-    QString name;
-};
 
 // Syncing every page as soon as it is written costs a journal commit of
 // the file system per page. Written in batches and then synced, the first
 // sync of a batch commits them all and the others find nothing left to do.
-// A batch keeps few enough files open to stay far below the usual limit.
+// A batch keeps few enough files open to stay far below the usual limit:
+// two descriptors a page, the page and its directory.
 constexpr std::size_t pagesPerBatch = 64;
+
+// A page written to its temporary file, not yet synced nor in place.
+struct PendingPage {
+    ConfinedFile file;
+    QString name;
+};
 
 bool commitPages(std::vector<PendingPage> &pending)
 {
     bool allWritten = true;
     for (PendingPage &page : pending) {
-        if (!page.file->commit())
+        if (!commitConfinedFile(page.file))
             allWritten = reportUnwritten(page.name);
     }
     pending.clear();
     return allWritten;
 }
 
-// As replaceFile, but the commit is left to commitPages.
-bool startReplacing(const QString &path, const QString &name, const QByteArray &data,
-                    std::vector<PendingPage> &pending)
+// Chunk names come from the document: the page is made below outputFd
+// however the name is spelt, and whatever else changes the directories
+// while we write.
+bool writeChunk(int outputFd, const QString &name, QString filedata, bool replaceCharset,
+                std::vector<PendingPage> &pending)
 {
-    std::unique_ptr<QSaveFile> file = writeReplacement(path, data);
-    if (!file)
-        return reportUnwritten(name);
-    pending.push_back(PendingPage{std::move(file), name});
-    return pending.size() < pagesPerBatch || commitPages(pending);
-}
-
-bool writeChunk(const QString &name, QString filedata, const QString &baseDir, const QString &realBase,
-                bool replaceCharset, std::vector<PendingPage> &pending)
-{
-    const QString path = QDir::cleanPath(baseDir + QLatin1Char('/') + name);
-    if (leadsOutside(name, path, baseDir, realBase)) {
-        qCWarning(QuarnelLog) << "Refusing to write outside the output directory" << name;
-        return false;
-    }
-    // Pages of a subdirectory need their directory first.
-    if (namesDirectory(name) || !QDir().mkpath(QFileInfo(path).path()))
-        return reportUnwritten(name);
-
     if (replaceCharset)
         replaceCharsetHeader(filedata);
-    const QByteArray data = fromUnicode(filedata);
-    if (!canReplaceAtomically(path))
-        return writeInPlace(path, data) || reportUnwritten(name);
-    return startReplacing(path, name, data, pending);
+    PendingPage page{ConfinedFile(), name};
+    switch (startConfinedFile(outputFd, name, fromUnicode(filedata), page.file)) {
+    case ConfinedStart::Outside:
+        return reportOutside(name);
+    case ConfinedStart::Failed:
+        return reportUnwritten(name);
+    case ConfinedStart::Finished:
+        return true;
+    case ConfinedStart::Pending:
+        break;
+    }
+    pending.push_back(std::move(page));
+    return pending.size() < pagesPerBatch || commitPages(pending);
 }
 
 // Every marker, nested ones included, gives its own file, in the order the
 // markers start; a later chunk of the same name replaces an earlier one.
-bool writeChunks(const QString &output, bool replaceCharset)
+bool writeChunks(const QString &output, const QString &outputDir, bool replaceCharset)
 {
-    const QString baseDir = QDir::currentPath();
-    const QString realBase = QDir(baseDir).canonicalPath();
+    const int outputFd = openOutputDirectory(outputDir);
+    if (outputFd < 0) {
+        qCWarning(QuarnelLog).nospace() << "Could not open the output directory "
+                                        << QFileInfo(outputDir).absoluteFilePath() << ": " << qPrintable(qt_error_string(errno));
+        return false;
+    }
     bool allWritten = true;
     std::vector<PendingPage> pending;
     forEachChunk(output, [&](int, const QString &name, const QString &content) {
-        if (!writeChunk(name, content, baseDir, realBase, replaceCharset, pending))
+        if (!writeChunk(outputFd, name, content, replaceCharset, pending))
             allWritten = false;
     });
-    return commitPages(pending) && allWritten;
+    allWritten = commitPages(pending) && allWritten;
+    ::close(outputFd);
+    return allWritten;
 }
 
 }
@@ -220,5 +188,6 @@ bool doOutput(QString output, bool usingStdOut, bool usingOutput, const QString 
 {
     if (usingStdOut || usingOutput || !output.contains(chunkLeadIn))
         return writeWholeDocument(std::move(output), usingStdOut, usingOutput, outputOption, replaceCharset);
-    return writeChunks(output, replaceCharset);
+    // The directory the program was started in.
+    return writeChunks(output, QStringLiteral("."), replaceCharset);
 }

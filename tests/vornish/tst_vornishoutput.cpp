@@ -1,6 +1,7 @@
 // Writing the result end to end: whole or per chunk, the destinations and
-// their precedence, chunk names that would leave the output directory, and
-// files that cannot be written.
+// their precedence, chunk names that would leave the output directory,
+// targets that cannot be replaced by renaming, and files that cannot be
+// written.
 
 #include "vornishtest.h"
 
@@ -8,6 +9,20 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+QStringList entriesOf(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
 
 class VornishOutputTest : public QObject
 {
@@ -29,6 +44,8 @@ private Q_SLOTS:
     void wholeDocumentDestinations_data();
     void wholeDocumentDestinations();
     void refusesNamesOutsideOutputDirectory();
+    void fifoTargets_data();
+    void fifoTargets();
     void writeFailures_data();
     void writeFailures();
     void failedWriteKeepsEarlierFile_data();
@@ -136,10 +153,18 @@ void VornishOutputTest::refusesNamesOutsideOutputDirectory()
     QVERIFY(QDir().mkpath(outside) && QDir().mkpath(out));
     QVERIFY(QFile::link(outside, out + QStringLiteral("/link")));
     QVERIFY(QFile::link(outside + QStringLiteral("/target.html"), out + QStringLiteral("/dangling.html")));
+    QVERIFY(QDir().mkpath(out + QStringLiteral("/sub")));
+    QVERIFY(QFile::link(outside, out + QStringLiteral("/sub/link")));
+    // A link is never followed, even one that stays inside: by the time the
+    // page is written it may lead elsewhere.
+    QVERIFY(QFile::link(out + QStringLiteral("/sub"), out + QStringLiteral("/inward")));
+    QVERIFY(writeTextFile(out + QStringLiteral("/sub/real.html"), "real"));
+    QVERIFY(QFile::link(QStringLiteral("sub/real.html"), out + QStringLiteral("/alias.html")));
 
     const QStringList refused{QStringLiteral("../up.html"), outside + QStringLiteral("/absolute.html"),
                               QStringLiteral("sub/../../up2.html"), QStringLiteral("link/page.html"),
-                              QStringLiteral("dangling.html")};
+                              QStringLiteral("dangling.html"), QStringLiteral("sub/link/page.html"),
+                              QStringLiteral("inward/page.html"), QStringLiteral("alias.html")};
     QByteArray body("<doc><chunk name=\"ok.html\">ok</chunk>");
     for (const QString &name : refused)
         body += "<chunk name=\"" + name.toUtf8() + "\">bad</chunk>";
@@ -160,6 +185,42 @@ void VornishOutputTest::refusesNamesOutsideOutputDirectory()
     QCOMPARE(fileContents(out + QStringLiteral("/ok.html")), QByteArray("ok"));
     QCOMPARE(fileContents(out + QStringLiteral("/fine.html")), QByteArray("fine"));
     QVERIFY(!QFileInfo::exists(out + QStringLiteral("/inner")));
+    QCOMPARE(entriesOf(out + QStringLiteral("/sub")), (QStringList{QStringLiteral("link"), QStringLiteral("real.html")}));
+    QCOMPARE(fileContents(out + QStringLiteral("/sub/real.html")), QByteArray("real"));
+}
+
+void VornishOutputTest::fifoTargets_data()
+{
+    QTest::addColumn<bool>("read");
+
+    QTest::newRow("with a reader") << true;
+    QTest::newRow("nobody reads") << false;
+}
+
+void VornishOutputTest::fifoTargets()
+{
+    QFETCH(bool, read);
+
+    // A FIFO cannot be replaced by renaming: the page goes into it, in a
+    // subdirectory as at the top, and without waiting for a reader.
+    const QString fifo = m_work + QStringLiteral("/guide/part/page.html");
+    QVERIFY(QDir().mkpath(QFileInfo(fifo).path()));
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int readEnd = read ? ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    QCOMPARE(readEnd >= 0, read);
+
+    QProcess vornish;
+    QVERIFY(render(vornish, testCase(QStringLiteral("subdir.xml"))));
+    char received[64] = {};
+    const ssize_t size = read ? ::read(readEnd, received, sizeof received) : 0;
+    if (read)
+        ::close(readEnd);
+    QCOMPARE(vornish.readAllStandardError(),
+             read ? QByteArray() : QByteArray("orbel.quarnel.core: Could not write \"guide/part/page.html\"\n"));
+    QCOMPARE(vornish.exitCode(), read ? 0 : 1);
+    QCOMPARE(QByteArray(received, int(qMax<ssize_t>(size, 0))), read ? QByteArray("deep") : QByteArray());
+    QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+    QCOMPARE(fileContents(m_work + QStringLiteral("/flat.html")), QByteArray("flat"));
 }
 
 void VornishOutputTest::writeFailures_data()
@@ -346,32 +407,44 @@ void VornishOutputTest::failedWriteKeepsEarlierFile()
 
 void VornishOutputTest::replacingKeepsPermissions_data()
 {
+    QTest::addColumn<QString>("doc");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("written");
 
-    QTest::newRow("index.html") << QStringList() << QStringLiteral("index.html");
-    QTest::newRow("-o") << QStringList{QStringLiteral("-o"), QStringLiteral("out.html")} << QStringLiteral("out.html");
-    QTest::newRow("cache") << QStringList{QStringLiteral("--cache"), QStringLiteral("doc.cache")}
-                           << QStringLiteral("doc.cache");
+    const QString whole = testCase(QStringLiteral("whole.xml"));
+    QTest::newRow("index.html") << whole << QStringList() << QStringLiteral("index.html") << QStringList();
+    QTest::newRow("-o") << whole << QStringList{QStringLiteral("-o"), QStringLiteral("out.html")}
+                        << QStringLiteral("out.html") << QStringList();
+    QTest::newRow("cache") << whole << QStringList{QStringLiteral("--cache"), QStringLiteral("doc.cache")}
+                           << QStringLiteral("doc.cache") << QStringList();
+    QTest::newRow("chunk in a subdirectory") << testCase(QStringLiteral("subdir.xml")) << QStringList()
+                                             << QStringLiteral("guide/part/page.html")
+                                             << QStringList{QStringLiteral("flat.html"), QStringLiteral("index.html")};
 }
 
 void VornishOutputTest::replacingKeepsPermissions()
 {
+    QFETCH(QString, doc);
     QFETCH(QStringList, arguments);
     QFETCH(QString, target);
+    QFETCH(QStringList, written);
 
     const QString path = m_work + QLatin1Char('/') + target;
     const QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     QVERIFY(writeTextFile(path, "earlier contents"));
     QVERIFY(QFile::setPermissions(path, permissions));
 
     QProcess vornish;
-    QVERIFY(render(vornish, testCase(QStringLiteral("whole.xml")), arguments));
+    QVERIFY(render(vornish, doc, arguments));
     QCOMPARE(vornish.readAllStandardError(), QByteArray());
     QCOMPARE(vornish.exitCode(), 0);
     QVERIFY(fileContents(path) != QByteArray("earlier contents"));
     QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), permissions);
-    QCOMPARE(filesBelow(m_work), QStringList{target});
+    written << target;
+    written.sort();
+    QCOMPARE(filesBelow(m_work), written);
 }
 
 QTEST_GUILESS_MAIN(VornishOutputTest)

@@ -103,18 +103,21 @@ bool isInside(const QString &path, const QString &dir)
     return path == dir || path.startsWith(dir + QLatin1Char('/'));
 }
 
-// The names the writer reads: from 20 units after each lead-in up to the
-// next double quote; a file system name also ends at a zero unit.
+// The names the writer is given (decoded from the markers), and, to be
+// safe, the markers' text from 20 units after each lead-in up to the next
+// double quote as well; a file system name also ends at a zero unit.
 QStringList chunkNames(const QString &text)
 {
     QStringList names;
+    forEachChunk(text, [&names](int, const QString &name, const QString &) { names << name; });
     for (const int index : fuzz::leadIns(text)) {
         const int start = qMin(index + 20, int(text.size()));
         const int end = text.indexOf(QLatin1Char('"'), start);
-        const QString name = text.mid(start, end < 0 ? -1 : end - start);
-        names << name;
-        if (name.contains(QChar(0)))
-            names << name.left(name.indexOf(QChar(0)));
+        names << text.mid(start, end < 0 ? -1 : end - start);
+    }
+    for (int i = 0, count = names.size(); i < count; ++i) {
+        if (names[i].contains(QChar(0)))
+            names << names[i].left(names[i].indexOf(QChar(0)));
     }
     return names;
 }

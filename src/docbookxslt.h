@@ -34,9 +34,11 @@ QString locateFileInDtdResource(const QString &file,
                                 const QStandardPaths::LocateOption option = QStandardPaths::LocateFile);
 
 // The content of the chunk named filename in a result text, encoded for
-// the locale with its charset header adjusted. Empty when there is no such
-// chunk; "index.html" falls back to the whole text. Text that breaks the
-// marker format gives what splitOut gives for it.
+// the locale with its charset header adjusted: the first chunk whose
+// marker's name, read as the chunk writer reads it ("a&amp;b.html" is the
+// file a&b.html), is filename. Empty when there is no such chunk;
+// "index.html" falls back to the whole text. Text that breaks the marker
+// format gives what splitOut gives for it.
 QByteArray extractFileToBuffer(const QString &content, const QString &filename);
 
 // Writes contents as UTF-8 into the compressed cache file filename. False

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVector>
 
 #include <functional>
@@ -50,10 +51,23 @@ void reserveGeneratedIds(struct _xsltTransformContext *ctxt, struct _xmlDoc *doc
 // index outside the text gives an empty content.
 QString splitOut(const QString &parsed, int index);
 
+// The file name that a chunk marker's filename attribute stands for, from
+// its text as written between the quotes: "&amp;", "&lt;", "&gt;", "&quot;",
+// "&apos;" and decimal and hexadecimal character references ("&#10;",
+// "&#x26;") are decoded, anything else starting with "&" stays as written.
+// False, with name empty, when the text cannot name a file: it holds or
+// refers to a zero character, or refers to no character at all.
+bool decodeChunkName(QStringView written, QString &name);
+
 // Calls visit for every chunk marker of parsed, in the order the markers
 // start, reading the text once: index is the marker's position, name the
-// text from index + 20 up to the next double quote (or the end), content
-// what splitOut(parsed, index) gives. For writers of every chunk.
+// file name that the marker's filename attribute stands for (see
+// decodeChunkName), content what splitOut(parsed, index) gives. The name is
+// written from index + 20 up to the next double quote (or the end), or up
+// to the next single quote where the attribute opens with one, as the HTML
+// serialiser writes a name that holds a double quote. A name that cannot
+// name a file is given as an empty one, which names no file to write, after
+// a warning that says why. For writers of every chunk.
 void forEachChunk(const QString &parsed,
                   const std::function<void(int index, const QString &name, const QString &content)> &visit);
 

@@ -1,5 +1,6 @@
 #include "docbookxslt.h"
 #include "docbookxslt_p.h"
+#include "loggingcategory.h"
 
 #include <QStringView>
 
@@ -10,7 +11,9 @@
 // with chunks nested inside chunks. A chunk's content is the text between
 // the end of its opening tag and its matching closing marker, less
 // everything from its first nested lead-in through the end of its last
-// nested closing marker.
+// nested closing marker. The name is the attribute's value as the
+// serialiser escaped it (in double quotes, or in single ones when it holds a
+// double quote); the file it stands for is that value decoded.
 //
 // Text that breaks the format still gives a result, and nothing is ever read
 // outside the text:
@@ -208,13 +211,38 @@ int findForward(QStringView text, QLatin1Char what, int from, int &found)
     return found;
 }
 
-QString nameAt(QStringView text, int index, int &nextQuote)
+// The serialiser quotes an attribute value with single quotes when it holds
+// a double quote and no single one (the HTML output method does so).
+const QLatin1String singleQuotedName("<FILENAME filename='");
+
+// Where each quote character was last found; searches go forward only.
+struct QuoteSearch
+{
+    int nextDouble = -1;
+    int nextSingle = -1;
+};
+
+// The name as written in the marker at index, up to its closing quote or
+// the end of the text.
+QStringView writtenNameAt(QStringView text, int index, QuoteSearch &quotes)
 {
     const int nameStart = index + nameOffset;
     if (nameStart > text.size())
-        return QString();
-    const int nameEnd = findForward(text, QLatin1Char('"'), nameStart, nextQuote);
-    return text.mid(nameStart, nameEnd - nameStart).toString();
+        return QStringView();
+    const bool singleQuoted = text.mid(index).startsWith(singleQuotedName);
+    const int nameEnd = singleQuoted ? findForward(text, QLatin1Char('\''), nameStart, quotes.nextSingle)
+                                     : findForward(text, QLatin1Char('"'), nameStart, quotes.nextDouble);
+    return text.mid(nameStart, nameEnd - nameStart);
+}
+
+QString nameAt(QStringView text, int index, QuoteSearch &quotes)
+{
+    const QStringView written = writtenNameAt(text, index, quotes);
+    QString name;
+    if (!decodeChunkName(written, name))
+        qCWarning(QuarnelLog) << "The chunk name" << written.toString()
+                              << "holds or refers to a zero character, or refers to no character";
+    return name;
 }
 
 } // namespace
@@ -226,7 +254,7 @@ void forEachChunk(const QString &parsed,
     const MarkerTable table = scanMarkers(text);
     const int textEnd = int(text.size());
     int nextTagEnd = -1;
-    int nextQuote = -1;
+    QuoteSearch quotes;
     size_t nested = 0;
 
     for (size_t i = 0; i < table.openings.size(); ++i) {
@@ -247,14 +275,44 @@ void forEachChunk(const QString &parsed,
         const bool hasNested = nested < table.openings.size() && table.openings[nested] < chunk.contentEnd;
         chunk.nestedStart = hasNested ? table.openings[nested] : -1;
 
-        visit(index, nameAt(text, index, nextQuote), contentOf(parsed, chunk));
+        visit(index, nameAt(text, index, quotes), contentOf(parsed, chunk));
     }
 }
 
+namespace
+{
+
+// Where the first chunk whose name is filename opens, or -1. A marker is
+// taken only with its attribute quoted on both sides, so the name a does
+// not find the chunk named a.html, nor one whose name runs to the end.
+int firstChunkNamed(QStringView text, const QString &filename)
+{
+    const QLatin1String attributeStart("<FILENAME filename=");
+    QuoteSearch quotes;
+    QString name;
+    for (int at = int(text.indexOf(attributeStart)); at >= 0;
+         at = int(text.indexOf(attributeStart, at + attributeStart.size()))) {
+        const int quoteAt = at + nameOffset - 1;
+        if (quoteAt >= text.size())
+            break;
+        const QChar quote = text.at(quoteAt);
+        if (quote != QLatin1Char('"') && quote != QLatin1Char('\''))
+            continue;
+        const QStringView written = writtenNameAt(text, at, quotes);
+        // Decoding only ever shortens a name.
+        if (quoteAt + 1 + written.size() >= text.size() || written.size() < filename.size())
+            continue;
+        if (decodeChunkName(written, name) && name == filename)
+            return at;
+    }
+    return -1;
+}
+
+} // namespace
+
 QByteArray Quarnel::extractFileToBuffer(const QString &content, const QString &filename)
 {
-    const QString pattern = QLatin1String("<FILENAME filename=\"") + filename + QLatin1Char('"');
-    const int index = content.indexOf(pattern);
+    const int index = firstChunkNamed(content, filename);
     if (index < 0) {
         // A result without chunks is written as index.html, so it reads back
         // under that name, whole and with its header as it stands.

@@ -322,13 +322,25 @@ void TestBadInput::vornish_data()
     const QString oddName = QStringLiteral("odd name \"quoted\" it's grüße\nnewline.xml");
     QTest::newRow("odd document name, bad document") << "not-well-formed.xml" << oddName << noArgs << 1 << unparsable
                                                      << nothing << 200;
-    // Chunk names are taken as the serialiser escaped them.
+    // The serialiser escapes the names in the markers; the files get the
+    // names themselves, which the pages link to.
     QTest::newRow("odd document and chunk names")
         << "chunk-names.xml" << oddName << noArgs << 0 << nothing
         << QStringList{QStringLiteral("grüße-日本.html"), QStringLiteral("index.html"),
-                       QStringLiteral("it's &quot;quoted&quot;.html"), QStringLiteral("new&#10;line.html"),
+                       QStringLiteral("it's \"quoted\".html"), QStringLiteral("new\nline.html"),
                        QStringLiteral("with space.html")}
         << 200;
+    // A stylesheet that writes the markers as text may put references in a
+    // name that stand for no file name: such a page is not written.
+    const QString noCharacter = QStringLiteral("The chunk name \"%1\" holds or refers to a zero character, or refers to no character");
+    const QString unwritten = QStringLiteral("Could not write \"\"");
+    QTest::newRow("chunk names with a zero character")
+        << "chunk-zero.xml" << doc << QStringList{QStringLiteral("--stylesheet"), QStringLiteral("customization/raw-markers.xsl")}
+        << 1
+        << QStringList{noCharacter.arg(QStringLiteral("zero&#0;.html")), unwritten,
+                       noCharacter.arg(QStringLiteral("sub&#0;/x.html")), unwritten,
+                       noCharacter.arg(QStringLiteral("surrogate&#xD800;.html")), unwritten}
+        << QStringList{QStringLiteral("a&b.html"), QStringLiteral("good.html"), QStringLiteral("index.html")} << 200;
     QTest::newRow("chunk names leading outside")
         << "chunk-escape.xml" << doc << noArgs << 1
         << QStringList{QStringLiteral("Refusing to write outside the output directory \"../escaped.html\""),

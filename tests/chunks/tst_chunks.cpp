@@ -54,6 +54,8 @@ private Q_SLOTS:
     void everyChunkInOnePass_data();
     void everyChunkInOnePass();
     void chunkNames();
+    void chunkNameDecoding_data();
+    void chunkNameDecoding();
     void extract_data();
     void extract();
     void extractEncodesForTheLocale();
@@ -199,6 +201,71 @@ void ChunksTest::chunkNames()
     QCOMPARE(allChunks(QStringLiteral("<FILENAME x")).value(0).name, QString());
 }
 
+// attribute is the marker's attribute value as a serialiser writes it,
+// quotes included. The chunk writer and extraction must agree on the name.
+void ChunksTest::chunkNameDecoding_data()
+{
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("name"); // empty: not a usable file name
+
+    QTest::newRow("plain") << "\"a.html\"" << "a.html";
+    QTest::newRow("&amp;") << "\"a&amp;b.html\"" << "a&b.html";
+    QTest::newRow("&lt; and &gt;") << "\"&lt;a&gt;.html\"" << "<a>.html";
+    QTest::newRow("&quot;") << "\"it's &quot;q&quot;.html\"" << "it's \"q\".html";
+    QTest::newRow("&apos;") << "\"it&apos;s.html\"" << "it's.html";
+    QTest::newRow("decimal references") << "\"new&#10;tab&#9;.html\"" << "new\ntab\t.html";
+    QTest::newRow("hexadecimal reference") << "\"a&#x26;b.html\"" << "a&b.html";
+    QTest::newRow("hexadecimal in capitals") << "\"&#xC4;&#xe4;.html\"" << QString::fromUtf8("\xc3\x84\xc3\xa4.html");
+    QTest::newRow("leading zeros") << "\"&#00000000065;.html\"" << "A.html";
+    QTest::newRow("beyond the BMP") << "\"&#x1F600;&#128512;.html\""
+                                    << QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9f\x98\x80.html");
+    QTest::newRow("raw non-ASCII") << QString::fromUtf8("\"gr\xc3\xbc\xc3\x9f" "e.html\"")
+                                   << QString::fromUtf8("gr\xc3\xbc\xc3\x9f" "e.html");
+    QTest::newRow("decoded once only") << "\"a&amp;amp;b.html\"" << "a&amp;b.html";
+    QTest::newRow("a reference to a slash") << "\"sub&#47;a.html\"" << "sub/a.html";
+    // The HTML serialiser quotes a name that holds a double quote with
+    // single quotes, and writes "<" and ">" escaped, other characters raw.
+    QTest::newRow("single quotes") << "'q\"u&lt;o&gt;t.html'" << "q\"u<o>t.html";
+    QTest::newRow("double quote beside a single one") << "\"both&quot;and'.html\"" << "both\"and'.html";
+
+    // Not a reference: stays as written.
+    QTest::newRow("lone &") << "\"a&b.html\"" << "a&b.html";
+    QTest::newRow("& at the end") << "\"a.html&\"" << "a.html&";
+    QTest::newRow("unknown entity") << "\"a&nbsp;b&AMP;.html\"" << "a&nbsp;b&AMP;.html";
+    QTest::newRow("without semicolon") << "\"a&amp b&#38 c&#x26\"" << "a&amp b&#38 c&#x26";
+    QTest::newRow("no digits") << "\"&#;&#x;&#a;\"" << "&#;&#x;&#a;";
+    QTest::newRow("capital X") << "\"&#X26;\"" << "&#X26;";
+    QTest::newRow("& before a reference") << "\"&&amp;&#38;\"" << "&&&";
+
+    // References that no file name can hold.
+    QTest::newRow("zero character") << "\"a&#0;b.html\"" << "";
+    QTest::newRow("zero character, hexadecimal") << "\"a&#x0000;b.html\"" << "";
+    QTest::newRow("surrogate") << "\"a&#xD800;b.html\"" << "";
+    QTest::newRow("beyond Unicode") << "\"a&#x110000;.html\"" << "";
+    QTest::newRow("a huge number") << "\"a&#99999999999999999999;.html\"" << "";
+    QTest::newRow("raw zero character") << QStringLiteral("\"a") + QChar(0) + QStringLiteral("b.html\"") << "";
+}
+
+void ChunksTest::chunkNameDecoding()
+{
+    QFETCH(QString, attribute);
+    QFETCH(QString, name);
+
+    const QString text = QStringLiteral("<FILENAME filename=") + attribute + QStringLiteral(">C</FILENAME>");
+    if (name.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The chunk name .* refers to no character$")));
+    const QVector<Chunk> chunks = allChunks(text);
+    QCOMPARE(chunks.size(), 1);
+    QCOMPARE(chunks[0].name, name);
+    QCOMPARE(chunks[0].content, QStringLiteral("C"));
+
+    if (!name.isEmpty())
+        QCOMPARE(Quarnel::extractFileToBuffer(text, name), QByteArray("C"));
+    // The name as written is not the file's name, unless nothing was decoded.
+    const QString written = attribute.mid(1, attribute.size() - 2);
+    QCOMPARE(Quarnel::extractFileToBuffer(text, written), QByteArray(written == name ? "C" : ""));
+}
+
 void ChunksTest::extract_data()
 {
     QTest::addColumn<QString>("text");
@@ -225,6 +292,20 @@ void ChunksTest::extract_data()
     QTest::newRow("charset header") << QString(QStringLiteral("[a]<head>") + meta + QStringLiteral("</head>[/]")) << "a"
                                     << QString(QStringLiteral("<head>") + localMeta + QStringLiteral("</head>")).toUtf8();
     QTest::newRow("unclosed") << "[a]A[b]B" << "a" << QByteArray("A");
+
+    // Names that differ only by escaping name the same file: the first wins.
+    QTest::newRow("escaped alike, first") << "[a&amp;b]1[/][a&#38;b]2[/][a&#x26;b]3[/]" << "a&b" << QByteArray("1");
+    QTest::newRow("escaped alike, later first") << "[a&#x26;b]3[/][a&amp;b]1[/]" << "a&b" << QByteArray("3");
+    QTest::newRow("escaped once more") << "[a&amp;amp;b]X[/][a&amp;b]Y[/]" << "a&amp;b" << QByteArray("X");
+    QTest::newRow("escaped once") << "[a&amp;amp;b]X[/][a&amp;b]Y[/]" << "a&b" << QByteArray("Y");
+    QTest::newRow("single-quoted marker") << "[a]A[/]<FILENAME filename='q\"u'>Q[/]" << "q\"u" << QByteArray("Q");
+    QTest::newRow("quote kinds do not mix") << "<FILENAME filename=\"a'>A[/]" << "a" << QByteArray();
+    QTest::newRow("no closing quote") << "<FILENAME filename=\"a" << "a" << QByteArray();
+    QTest::newRow("no closing single quote") << "<FILENAME filename='a" << "a" << QByteArray();
+    QTest::newRow("attribute cut short") << "<FILENAME filename=" << "" << QByteArray();
+    QTest::newRow("unquoted attribute") << "<FILENAME filename=a>A[/]" << "a>A</FILENAME>" << QByteArray();
+    QTest::newRow("index.html, escaped") << "[index&#46;html]I[/][a]A[/]" << "index.html" << QByteArray("I");
+    QTest::newRow("zero character is no name") << "[a&#0;b]P[/]" << "a&#0;b" << QByteArray();
 }
 
 void ChunksTest::extract()

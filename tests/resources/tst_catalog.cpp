@@ -20,6 +20,11 @@ QString catalogPath()
     return QStringLiteral(TEST_RESOURCES "/customization/catalog.xml");
 }
 
+QString systemCatalog()
+{
+    return QStringLiteral(TEST_SYSTEM_CATALOG);
+}
+
 QStringList dtdVersions()
 {
     return QStringLiteral(TEST_DTD_VERSIONS).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -82,6 +87,9 @@ private Q_SLOTS:
     void everyEntryPointsAtLocalFiles();
     void documentValidatesOffline_data();
     void documentValidatesOffline();
+    void systemCatalogComesLast();
+    void productEntriesTakePrecedence();
+    void systemIdentifierRendersOffline();
 };
 
 void TestCatalog::initTestCase()
@@ -160,7 +168,7 @@ void TestCatalog::everyEntryPointsAtLocalFiles()
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
         const QXmlStreamAttributes attributes = reader.attributes();
-        for (const QString &name : {QStringLiteral("uri"), QStringLiteral("rewritePrefix")}) {
+        for (const QString &name : {QStringLiteral("uri"), QStringLiteral("rewritePrefix"), QStringLiteral("catalog")}) {
             if (!attributes.hasAttribute(name))
                 continue;
             const QString target = attributes.value(name).toString();
@@ -212,6 +220,98 @@ void TestCatalog::documentValidatesOffline()
     const QByteArray said = xmllint.readAll();
     QVERIFY2(said.isEmpty(), said.constData());
     QCOMPARE(xmllint.exitCode(), 0);
+}
+
+// The system's catalog is named once, as the last entry, so that it is
+// consulted only for what none of the product's entries maps.
+void TestCatalog::systemCatalogComesLast()
+{
+    QFile file(catalogPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(&file);
+    QStringList entries;
+    QStringList nextCatalogs;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() == QLatin1String("catalog"))
+            continue;
+        entries << reader.name().toString();
+        if (reader.name() == QLatin1String("nextCatalog"))
+            nextCatalogs << QUrl(reader.attributes().value(QStringLiteral("catalog")).toString()).toLocalFile();
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    if (systemCatalog().isEmpty()) {
+        QCOMPARE(nextCatalogs, QStringList());
+        return;
+    }
+    QCOMPARE(nextCatalogs, QStringList{systemCatalog()});
+    QCOMPARE(entries.last(), QStringLiteral("nextCatalog"));
+}
+
+// The generated catalog with its last entry pointed at a system catalog of
+// the test's own, which maps the product's identifiers elsewhere and one
+// identifier that the product does not know.
+void TestCatalog::productEntriesTakePrecedence()
+{
+    if (systemCatalog().isEmpty())
+        QSKIP("configured without a system catalog");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString decoy = dir.filePath(QStringLiteral("decoy.dtd"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.dtd"));
+    QVERIFY(writeTextFile(decoy, "") && writeTextFile(elsewhere, ""));
+    const QByteArray decoyUrl = QUrl::fromLocalFile(decoy).toEncoded();
+    const QByteArray system = "<?xml version=\"1.0\"?>\n"
+                              "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">\n"
+                              "  <public publicId=\"-//OASIS//DTD DocBook XML V4.5//EN\" uri=\"" + decoyUrl + "\"/>\n"
+                              "  <rewriteURI uriStartString=\"http://docbook.sourceforge.net/release/xsl/current/\" "
+                              "rewritePrefix=\"" + decoyUrl + "/\"/>\n"
+                              "  <public publicId=\"-//Quarnel Tests//DTD Elsewhere 1.0//EN\" uri=\""
+        + QUrl::fromLocalFile(elsewhere).toEncoded() + "\"/>\n</catalog>\n";
+    const QString systemPath = dir.filePath(QStringLiteral("system catalog.xml"));
+    QVERIFY(writeTextFile(systemPath, system));
+
+    QByteArray ours = fileContents(catalogPath());
+    const QByteArray named = "catalog=\"" + QUrl::fromLocalFile(systemCatalog()).toEncoded() + '"';
+    QCOMPARE(ours.count(named), 1);
+    ours.replace(named, "catalog=\"" + QUrl::fromLocalFile(systemPath).toEncoded() + '"');
+    const QString oursPath = dir.filePath(QStringLiteral("catalog.xml"));
+    QVERIFY(writeTextFile(oursPath, ours));
+
+    xmlCatalogPtr catalog = xmlLoadACatalog(QFile::encodeName(oursPath).constData());
+    QVERIFY(catalog);
+    const QString dtd = resolve(catalog, Lookup::Public, "-//OASIS//DTD DocBook XML V4.5//EN");
+    const QString chunk = resolve(catalog, Lookup::Uri, "http://docbook.sourceforge.net/release/xsl/current/html/chunk.xsl");
+    const QString other = resolve(catalog, Lookup::Public, "-//Quarnel Tests//DTD Elsewhere 1.0//EN");
+    xmlFreeCatalog(catalog);
+    QVERIFY2(dtd.endsWith(QLatin1String("/docbookx.dtd")), qPrintable(dtd));
+    QVERIFY2(chunk.endsWith(QLatin1String("/html/chunk.xsl")) && !chunk.startsWith(dir.path()), qPrintable(chunk));
+    QCOMPARE(other, elsewhere);
+}
+
+// A DTD that the product does not map but the system has installed (on
+// Debian, sgml-data comes with docbook-xml): validated and rendered with
+// the network off.
+void TestCatalog::systemIdentifierRendersOffline()
+{
+    if (systemCatalog().isEmpty())
+        QSKIP("configured without a system catalog");
+    const QByteArray publicId = "-//W3C//DTD SVG 1.0//EN";
+    xmlCatalogPtr system = xmlLoadACatalog(QFile::encodeName(systemCatalog()).constData());
+    QVERIFY(system);
+    const QString svgDtd = resolve(system, Lookup::Public, publicId);
+    xmlFreeCatalog(system);
+    if (svgDtd.isEmpty())
+        QSKIP("the system's catalog does not map the SVG 1.0 DTD (Debian: sgml-data)");
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess vornish;
+    QVERIFY(runVornish(vornish, {QStringLiteral("--srcdir"), QStringLiteral(TEST_RESOURCES), QStringLiteral("--check"),
+                                 testCase(QStringLiteral("square.svg"))},
+                       home.path(), testEnvironment(home.path())));
+    QCOMPARE(vornish.readAllStandardError(), QByteArray());
+    QCOMPARE(vornish.exitCode(), 0);
+    QVERIFY(fileContents(home.filePath(QStringLiteral("index.html"))).contains("<title>A square</title>"));
 }
 
 QTEST_GUILESS_MAIN(TestCatalog)

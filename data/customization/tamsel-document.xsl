@@ -20,6 +20,24 @@
 <xsl:variable name="ql.doc"
               select="exsl:node-set($no.namespace)[$ql.doc.is.copy] | (/)[not($ql.doc.is.copy)]"/>
 
+<!-- The stock root template notes on every run that it renders the
+     namespace-free copy of a DocBook 5 document; a build tool stays quiet
+     on success.  It then renders the copy, as this does; the copy's root
+     has no namespace on its element, so it and every other document go
+     on to the stock root template (of whichever stylesheet is imported,
+     the chunker or the one-page one) unchanged. -->
+<xsl:template match="/">
+  <xsl:choose>
+    <xsl:when test="$exsl.node.set.available != 0
+                    and namespace-uri(/*) = 'http://docbook.org/ns/docbook'">
+      <xsl:apply-templates select="exsl:node-set($no.namespace)"/>
+    </xsl:when>
+    <xsl:otherwise>
+      <xsl:apply-imports/>
+    </xsl:otherwise>
+  </xsl:choose>
+</xsl:template>
+
 <!-- vornish5 readies the source document before the run (it sizes the
      table of generated ids, and libxslt stamps every element with its
      document order), so that generate-id() and the ordering of nodes stay

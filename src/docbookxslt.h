@@ -20,6 +20,25 @@ namespace Quarnel
 // by null entries.
 QString transform(const QString &pat, const QString &tss, const std::vector<const char *> &params);
 
+// What transform does beyond parsing the document file and applying the
+// stylesheet.
+struct TransformOptions {
+    // XInclude elements (of the 2001 and the 2003 namespace) are replaced
+    // right after parsing, and the included files are read like the
+    // document itself: offline, their DTDs through the catalogs. An
+    // inclusion that fails without a fallback makes the document unusable.
+    bool xinclude = false;
+    // The document is content rather than the file pat; pat then only
+    // names it, in libxml2's messages and as the base of its relative
+    // references: "-" (standard input) resolves them against the current
+    // directory.
+    bool fromContent = false;
+    QByteArray content;
+};
+
+QString transform(const QString &pat, const QString &tss, const std::vector<const char *> &params,
+                  const TransformOptions &options);
+
 // Stores the source directory (absolute, or empty for the installed
 // resource tree), points XML_CATALOG_FILES at the product's catalogs and
 // has libxml2 load them. Call once, before anything is parsed.

@@ -97,11 +97,25 @@ struct LoadFailure {
     QString reason;
     // Opened, but not read to its end (libxml2 has said why).
     bool partly = false;
+    // The file of a document itself rather than a DTD or an entity that a
+    // document refers to: the caller that asked for it reports it (an
+    // XInclude may fall back to other content).
+    bool wholeDocument = false;
 };
 
 // Between these two calls every load that fails is recorded; the document
 // parsed meanwhile is not to be used when any did.
 void startRecordingLoadFailures();
 QVector<LoadFailure> stopRecordingLoadFailures();
+
+// Warns about each failure (those of a document that was not parsed only
+// where libxml2 has not said why); true when there are none.
+bool loadedCompletely(const QVector<LoadFailure> &failures, bool parsed);
+
+// Replaces the XInclude elements of doc by what they include, reading the
+// included files with parseOptions. False, with each failure warned
+// about, when an inclusion failed without a fallback or an included file
+// could not be loaded completely; doc is then not to be used.
+bool processXIncludes(struct _xmlDoc *doc, int parseOptions);
 
 #endif

@@ -9,6 +9,7 @@
 #include <QTextCodec>
 #include <QTextDecoder>
 
+#include <cstring>
 #include <memory>
 
 #include <malloc.h>
@@ -35,34 +36,59 @@ namespace
 constexpr int documentParseOptions = XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_NONET;
 static_assert(documentParseOptions == 2054, "the parse options are part of the documented behaviour");
 
-// libxml2 only warns about an entity or DTD that it could not load, and
-// leaves its text out of the document: a chapter would be missing from
-// the pages of a run that reports success.
-// A document that libxml2 refused has been reported by libxml2 already,
-// except for the files it could not open.
-bool loadedCompletely(const QVector<LoadFailure> &failures, bool parsed)
+// Included files are read as the document is. As with xsltproc --xinclude,
+// an inclusion leaves its start and end marked in the tree (nodes that
+// XPath and the stylesheets do not see), and xml:base is set on what it
+// includes, against which the stock stylesheets resolve the paths of
+// images and other files that an included file names.
+constexpr int inclusionParseOptions = documentParseOptions | XML_PARSE_XINCLUDE;
+
+// The document's bytes when they come from memory (standard input), handed
+// to libxml2 block by block as it asks for them instead of copied whole.
+struct ContentCursor {
+    const QByteArray &content;
+    int position = 0;
+};
+
+int readContent(void *context, char *buffer, int len)
 {
-    for (const LoadFailure &failure : failures) {
-        if (parsed || !failure.partly)
-            qCWarning(QuarnelLog).nospace() << "Could not load " << failure.resource << ": " << qPrintable(failure.reason);
-    }
-    return failures.isEmpty();
+    auto *cursor = static_cast<ContentCursor *>(context);
+    const int count = qMin(len, cursor->content.size() - cursor->position);
+    std::memcpy(buffer, cursor->content.constData() + cursor->position, size_t(count));
+    cursor->position += count;
+    return count;
+}
+
+// The parse flags asking for XInclude are recorded in the document, as
+// the stock xsltproc --xinclude records them.
+xmlDocPtr readDocument(xmlParserCtxtPtr pctxt, const QString &pat, const Quarnel::TransformOptions &options)
+{
+    const int parseOptions = documentParseOptions | (options.xinclude ? XML_PARSE_XINCLUDE : 0);
+    const QByteArray reference = libxmlFileReference(pat);
+    if (!options.fromContent)
+        return xmlCtxtReadFile(pctxt, reference.constData(), nullptr, parseOptions);
+    ContentCursor cursor{options.content};
+    return xmlCtxtReadIO(pctxt, readContent, nullptr, &cursor, reference.constData(), nullptr, parseOptions);
 }
 
 // libxml2 keeps a parsed document whose validity flag it cleared (an
 // entity that nothing declares, say); such a document is of no use.
-xmlDocPtr parseDocument(const QString &pat)
+xmlDocPtr parseDocument(const QString &pat, const Quarnel::TransformOptions &options)
 {
     xmlParserCtxtPtr pctxt = xmlNewParserCtxt();
     if (!pctxt) {
         return nullptr;
     }
     startRecordingLoadFailures();
-    xmlDocPtr doc = xmlCtxtReadFile(pctxt, libxmlFileReference(pat).constData(), nullptr, documentParseOptions);
+    xmlDocPtr doc = readDocument(pctxt, pat, options);
     const bool complete = loadedCompletely(stopRecordingLoadFailures(), doc != nullptr);
     const bool context_valid = pctxt->valid != 0;
     xmlFreeParserCtxt(pctxt);
     if (doc && (!context_valid || !complete)) {
+        xmlFreeDoc(doc);
+        return nullptr;
+    }
+    if (doc && options.xinclude && !processXIncludes(doc, inclusionParseOptions)) {
         xmlFreeDoc(doc);
         return nullptr;
     }
@@ -141,13 +167,16 @@ xmlDictPtr shareStylesheetDictionary(xsltTransformContextPtr ctxt, xsltStyleshee
 
 // What xsltApplyStylesheet does, with a context of our own so that the
 // table of generated ids can be sized for the document first and the run
-// can use the stylesheet's dictionary.
-xmlDocPtr applyStylesheet(xsltStylesheetPtr style_sheet, xmlDocPtr doc, const char **params)
+// can use the stylesheet's dictionary. With xinclude, documents that the
+// stylesheet loads with document() have their inclusions made too, as
+// xsltproc --xinclude makes them.
+xmlDocPtr applyStylesheet(xsltStylesheetPtr style_sheet, xmlDocPtr doc, const char **params, bool xinclude)
 {
     xsltTransformContextPtr ctxt = xsltNewTransformContext(style_sheet, doc);
     if (!ctxt) {
         return nullptr;
     }
+    ctxt->xinclude = xinclude ? 1 : 0;
     xsltSetCtxtSecurityPrefs(xsltGetDefaultSecurityPrefs(), ctxt);
     reserveGeneratedIds(ctxt, doc);
     xmlDictPtr ownDict = shareStylesheetDictionary(ctxt, style_sheet);
@@ -159,6 +188,20 @@ xmlDocPtr applyStylesheet(xsltStylesheetPtr style_sheet, xmlDocPtr doc, const ch
 
 } // namespace
 
+// libxml2 only warns about an entity or DTD that it could not load, and
+// leaves its text out of the document: a chapter would be missing from
+// the pages of a run that reports success.
+// A document that libxml2 refused has been reported by libxml2 already,
+// except for the files it could not open.
+bool loadedCompletely(const QVector<LoadFailure> &failures, bool parsed)
+{
+    for (const LoadFailure &failure : failures) {
+        if (parsed || !failure.partly)
+            qCWarning(QuarnelLog).nospace() << "Could not load " << failure.resource << ": " << qPrintable(failure.reason);
+    }
+    return failures.isEmpty();
+}
+
 int writeToQString(void *context, const char *buffer, int len)
 {
     auto *sink = static_cast<ResultSink *>(context);
@@ -167,6 +210,12 @@ int writeToQString(void *context, const char *buffer, int len)
 }
 
 QString Quarnel::transform(const QString &pat, const QString &tss, const std::vector<const char *> &params)
+{
+    return transform(pat, tss, params, TransformOptions());
+}
+
+QString Quarnel::transform(const QString &pat, const QString &tss, const std::vector<const char *> &params,
+                           const TransformOptions &options)
 {
     // Phase timings for the debug log; the timer itself costs next to nothing.
     QElapsedTimer timer;
@@ -183,7 +232,7 @@ QString Quarnel::transform(const QString &pat, const QString &tss, const std::ve
     // indenting stylesheet does not leak into this one.
     xmlIndentTreeOutput = style_sheet->indent == 1 ? 1 : 0;
 
-    xmlDocPtr doc = parseDocument(pat);
+    xmlDocPtr doc = parseDocument(pat, options);
     qCDebug(QuarnelLog) << "Document parsing took" << timer.restart() << "ms";
     if (!doc) {
         xsltFreeStylesheet(style_sheet);
@@ -194,7 +243,7 @@ QString Quarnel::transform(const QString &pat, const QString &tss, const std::ve
     // vector may or may not end with one already.
     std::vector<const char *> p(params);
     p.push_back(nullptr);
-    xmlDocPtr res = applyStylesheet(style_sheet, doc, p.data());
+    xmlDocPtr res = applyStylesheet(style_sheet, doc, p.data(), options.xinclude);
     xmlFreeDoc(doc);
     releaseFreedMemory();
 

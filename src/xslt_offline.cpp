@@ -109,10 +109,19 @@ QString localFailureReason(const QByteArray &path)
     return QStringLiteral("libxml2 could not read it");
 }
 
-void recordFailure(const QString &resource, const QString &reason, bool partly = false)
+void recordFailure(const QString &resource, const QString &reason, bool partly = false, bool wholeDocument = false)
 {
     if (s_loadFailures)
-        s_loadFailures->append(LoadFailure{resource, reason, partly});
+        s_loadFailures->append(LoadFailure{resource, reason, partly, wholeDocument});
+}
+
+// libxml2 opens a document's own file before the parser has any input of
+// its own; a DTD or a parameter entity is loaded while the document is
+// read, and an external entity by a parser that libxml2 makes for it,
+// whose inputs it numbers after those of the document's parser.
+bool isWholeDocument(xmlParserCtxtPtr ctxt)
+{
+    return ctxt && ctxt->inputNr == 0 && ctxt->input_id == 1;
 }
 
 // The default loader's own catalog lookup, which it makes only for what
@@ -165,7 +174,8 @@ xmlParserInputPtr offlineEntityLoader(const char *url, const char *id, xmlParser
     }
     if (!isLocalReference(target)) {
         if (s_loadFailures)
-            recordFailure(QString::fromUtf8(target), QStringLiteral("only local files are read, never the network"));
+            recordFailure(QString::fromUtf8(target), QStringLiteral("only local files are read, never the network"),
+                          false, isWholeDocument(ctxt));
         else
             refuseNetwork(target);
         return nullptr;
@@ -173,12 +183,12 @@ xmlParserInputPtr offlineEntityLoader(const char *url, const char *id, xmlParser
     const QByteArray path = localPath(target);
     // Read as a file, a directory gives nothing and no error either.
     if (QFileInfo(QFile::decodeName(path)).isDir()) {
-        recordFailure(displayName(target), QString::fromLocal8Bit(std::strerror(EISDIR)));
+        recordFailure(displayName(target), QString::fromLocal8Bit(std::strerror(EISDIR)), false, isWholeDocument(ctxt));
         return nullptr;
     }
     xmlParserInputPtr input = s_previousLoader(target, id, ctxt);
     if (!input)
-        recordFailure(displayName(target), localFailureReason(path));
+        recordFailure(displayName(target), localFailureReason(path), false, isWholeDocument(ctxt));
     return input;
 }
 

@@ -136,3 +136,25 @@ function(docbook_xsl_catalog_entries dir version ns_dir out_var)
 
     set(${out_var} "${entries}" PARENT_SCOPE)
 endfunction()
+
+# Entries that lead the canonical URIs of the DocBook 5.0 RELAX NG schemas
+# (docbook.rng, and docbookxi.rng, which allows xi:include elements too) to
+# the copies in dir, for those of the two that dir holds.
+function(docbook5_schema_catalog_entries dir out_var)
+    get_filename_component(dir "${dir}" ABSOLUTE)
+    set(entries "\n  <!-- DocBook 5.0 RELAX NG schemas, for validating DocBook 5 documents -->\n")
+    foreach(schema docbookxi.rng docbook.rng)
+        if(NOT EXISTS "${dir}/${schema}")
+            continue()
+        endif()
+        docbook_file_url("${dir}/${schema}" schema_url)
+        foreach(prefix
+                http://docbook.org/xml/5.0/rng/
+                https://docbook.org/xml/5.0/rng/
+                http://www.oasis-open.org/docbook/xml/5.0/rng/
+                https://www.oasis-open.org/docbook/xml/5.0/rng/)
+            string(APPEND entries "  <uri name=\"${prefix}${schema}\" uri=\"${schema_url}\"/>\n")
+        endforeach()
+    endforeach()
+    set(${out_var} "${entries}" PARENT_SCOPE)
+endfunction()

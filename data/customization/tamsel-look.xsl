@@ -4,7 +4,8 @@
   head of every page so that each page stands alone in the output
   directory, and navigation bars made for that style sheet.
 
-  Included by tamsel-chunk.xsl, which calls the template "tamsel.style".
+  Included by tamsel-chunk.xsl and tamsel-page.xsl, which call the
+  template "tamsel.style"; the navigation bars serve the chunked pages.
   The style sheet holds no "<" and no "&": the HTML output method writes
   the content of a style element as it stands. It is ASCII only, too: a
   page written in a narrower encoding gets character references for what

@@ -4,7 +4,9 @@
 // a book gives the same chunk files with the same bytes, generated ids
 // included: both stylesheets number them in document order before the
 // first template runs (tamsel-document.xsl, which the default stylesheet
-// includes itself, so its twin keeps it).
+// includes itself, so its twin keeps it). The one-page stylesheet includes
+// the overrides that do not depend on chunking, and is held to the same
+// against its twin without them.
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,6 +25,11 @@ const QLatin1String stockImport(
     "<xsl:import href=\"http://docbook.sourceforge.net/release/xsl/current/html/chunk.xsl\"/>");
 const QLatin1String chunkImport("<xsl:import href=\"tamsel-chunk.xsl\"/>");
 const QLatin1String stockTwinImport("<xsl:import href=\"tamsel-chunk-stock.xsl\"/>");
+// The one-page stylesheet includes the overrides that do not depend on
+// chunking; its twin leaves them out.
+const QLatin1String pageStylesheet("tamsel-page.xsl");
+const QLatin1String lookupsInclude("<xsl:include href=\"tamsel-lookups.xsl\"/>");
+const QLatin1String tablesInclude("<xsl:include href=\"tamsel-tables.xsl\"/>");
 
 // The stock render of the 1 MB book takes a minute or more on a slow machine.
 constexpr int renderTimeoutMs = 600000;
@@ -138,6 +145,14 @@ void StylesheetSamenessTest::initTestCase()
     twin.replace(QByteArray(linearImport.data()), QByteArray(stockImport.data()));
     QVERIFY(writeFile(customization + stockTwin(QStringLiteral("tamsel-chunk.xsl")), twin));
 
+    QByteArray pageTwin = readAll(customization + pageStylesheet);
+    for (const QLatin1String &include : {lookupsInclude, tablesInclude}) {
+        QVERIFY2(pageTwin.count(QByteArray(include.data())) == 1,
+                 "the one-page stylesheet must include tamsel-lookups.xsl and tamsel-tables.xsl exactly once");
+        pageTwin.replace(QByteArray(include.data()), QByteArray());
+    }
+    QVERIFY(writeFile(customization + stockTwin(pageStylesheet), pageTwin));
+
     // A customization layer over each of the two, for what the defaults
     // leave out of the output.
     QByteArray layer = readAll(QStringLiteral(SAMENESS_DATA "/tables-layer.xsl"));
@@ -228,6 +243,31 @@ void StylesheetSamenessTest::sameChunks_data()
         << QStringLiteral(SAMENESS_DATA "/crowded.docbook") << QStringList() << chunk;
     QTest::newRow("chunks in directories")
         << QStringLiteral(SAMENESS_DATA "/directories.docbook") << QStringList() << chunk;
+
+    // The same overrides under the one-page stylesheet, on html/docbook.xsl.
+    const QString page = pageStylesheet;
+    QTest::newRow("one page: bench book of parts and back matter, 512 KB")
+        << QStringLiteral("parts-512K.docbook") << QStringList{shape, QStringLiteral("parts"), size, QStringLiteral("512K")}
+        << page;
+    QTest::newRow("one page: bench book of parts with ids only where linked, 512 KB")
+        << QStringLiteral("parts-linked-512K.docbook")
+        << QStringList{shape, QStringLiteral("parts"), size, QStringLiteral("512K"), QStringLiteral("--ids"),
+                       QStringLiteral("linked")}
+        << page;
+    QTest::newRow("one page: bench book of parts in DocBook 5, 512 KB")
+        << QStringLiteral("parts-512K.xml")
+        << QStringList{shape, QStringLiteral("parts"), size, QStringLiteral("512K"), QStringLiteral("--docbook5")}
+        << page;
+    QTest::newRow("one page: bench book of four long chapters, 512 KB")
+        << QStringLiteral("long-chapters-512K.docbook")
+        << QStringList{shape, QStringLiteral("long-chapters"), size, QStringLiteral("512K")} << page;
+    QTest::newRow("one page: bundled manual") << QStringLiteral(MANUAL_PATH) << QStringList() << page;
+    QTest::newRow("one page: set of two books with indexes")
+        << QStringLiteral(SAMENESS_DATA "/set-of-books.docbook") << QStringList() << page;
+    QTest::newRow("one page: index entries grouped by primary")
+        << QStringLiteral(SAMENESS_DATA "/index-groups.docbook") << QStringList() << page;
+    QTest::newRow("one page: footnotes and formal objects")
+        << QStringLiteral(SAMENESS_DATA "/numbering.docbook") << QStringList() << page;
 }
 
 void StylesheetSamenessTest::sameChunks()
@@ -241,7 +281,7 @@ void StylesheetSamenessTest::sameChunks()
     } else if (!QFileInfo::exists(document))
         QSKIP(qPrintable(document + QStringLiteral(" is not there")));
 
-    const QString name = QFileInfo(document).completeBaseName();
+    const QString name = QFileInfo(document).completeBaseName() + QLatin1Char('-') + QFileInfo(stylesheet).completeBaseName();
     const QString linearDir = m_home.filePath(name + QStringLiteral("-overrides"));
     const QString stockDir = m_home.filePath(name + QStringLiteral("-stock"));
 
@@ -258,7 +298,10 @@ void StylesheetSamenessTest::sameChunks()
     QCOMPARE(stock.exitCode(), 0);
 
     const QStringList chunks = filesBelow(linearDir);
-    QVERIFY2(chunks.size() > 3, "the document should have been cut into chunks");
+    if (stylesheet == pageStylesheet)
+        QCOMPARE(chunks, QStringList{QStringLiteral("index.html")});
+    else
+        QVERIFY2(chunks.size() > 3, "the document should have been cut into chunks");
     QCOMPARE(chunks, filesBelow(stockDir));
     for (const QString &chunk : chunks) {
         const QByteArray a = readAll(linearDir + QLatin1Char('/') + chunk);

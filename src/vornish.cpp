@@ -6,6 +6,8 @@
 #include "docbookxslt_p.h"
 #include "loggingcategory.h"
 #include "vornish_common.h"
+#include "vornish_outputdir.h"
+#include "vornish_stringparam.h"
 
 #include <QByteArray>
 #include <QCommandLineOption>
@@ -26,6 +28,7 @@
 #include <libxml/xmlversion.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -106,6 +109,38 @@ void validateInputFile(const QString &checkFilename)
     }
 }
 
+// A --stringparam value becomes the XPath literal of that string; a
+// --param value is an XPath expression already.
+QString parameterTuple(const QString &tuple, bool isString)
+{
+    const int ch = tuple.indexOf(QLatin1Char('='));
+    if (ch < 0)
+        fatal("Error:", "Key-Value tuple", tuple, "lacks a '='!");
+    return isString ? tuple.left(ch + 1) + xpathStringLiteral(tuple.mid(ch + 1)) : tuple;
+}
+
+// Both kinds of parameter in the order of the command line, which is the
+// order libxslt gets them in.
+QStringList parameterTuples(const QCommandLineParser &parser, const QCommandLineOption &optParam,
+                            const QCommandLineOption &optStringParam)
+{
+    const QString paramName = optParam.names().constFirst();
+    const QString stringParamName = optStringParam.names().constFirst();
+    const QStringList params = parser.values(optParam);
+    const QStringList stringParams = parser.values(optStringParam);
+    int nextParam = 0;
+    int nextStringParam = 0;
+    QStringList tuples;
+    const QStringList found = parser.optionNames();
+    for (const QString &name : found) {
+        if (name == paramName)
+            tuples << parameterTuple(params.at(nextParam++), false);
+        else if (name == stringParamName)
+            tuples << parameterTuple(stringParams.at(nextStringParam++), true);
+    }
+    return tuples;
+}
+
 // Splits each "name=value" at its first "=". The byte arrays in storage
 // own the strings that params points to, for as long as the run lasts.
 std::vector<const char *> stylesheetParams(const QStringList &paramList, std::vector<QByteArray> &storage)
@@ -125,12 +160,26 @@ std::vector<const char *> stylesheetParams(const QStringList &paramList, std::ve
     return params;
 }
 
+// Where --output-dir sends the files: nowhere unless the result is written
+// as chunk files or as index.html, so it is made only then. Empty for the
+// current directory.
+QString outputDirectory(const QCommandLineParser &parser, const QCommandLineOption &optOutputDir,
+                        bool writesElsewhere)
+{
+    if (!parser.isSet(optOutputDir) || writesElsewhere)
+        return QString();
+    const QString dir = parser.value(optOutputDir);
+    if (const int error = makeOutputDirectory(dir))
+        fatal("Error:", "The output directory", dir, "cannot be used:", std::strerror(error));
+    return dir;
+}
+
 // A cache, when one is asked for, takes the place of every other output.
 // False when anything could not be written; that has been warned about.
 // The result is taken over, not copied: the charset rewrite of a whole
 // document then works on the one text there is.
 bool writeResult(QString output, const QString &cache, bool usingStdOut, bool usingOutput,
-                 const QString &outputOption)
+                 const QString &outputOption, const QString &outputDir)
 {
     qCDebug(QuarnelLog) << "Locale codec:" << QTextCodec::codecForLocale()->name();
     QElapsedTimer outputTimer;
@@ -141,7 +190,7 @@ bool writeResult(QString output, const QString &cache, bool usingStdOut, bool us
         if (!written)
             qCWarning(QuarnelLog) << QCoreApplication::translate("main", "Could not write to cache file %1.").arg(cache);
     } else {
-        written = doOutput(std::move(output), usingStdOut, usingOutput, outputOption, true);
+        written = doOutput(std::move(output), usingStdOut, usingOutput, outputOption, true, outputDir);
     }
     qCDebug(QuarnelLog) << "Output took" << outputTimer.elapsed() << "ms";
     return written;
@@ -169,6 +218,10 @@ int runVornish(int argc, char **argv)
                                     QCoreApplication::translate("main", "Output whole document to file"),
                                     QStringLiteral("file"));
     parser.addOption(optOutput);
+    QCommandLineOption optOutputDir(QStringList{QStringLiteral("d"), QStringLiteral("output-dir")},
+                                    QCoreApplication::translate("main", "Write the chunk files, or index.html, into dir"),
+                                    QStringLiteral("dir"));
+    parser.addOption(optOutputDir);
     QCommandLineOption optCheck(QStringList{QStringLiteral("check")},
                                    QCoreApplication::translate("main", "Check the document for validity"));
     parser.addOption(optCheck);
@@ -184,6 +237,10 @@ int runVornish(int argc, char **argv)
                                    QCoreApplication::translate("main", "Parameters to pass to the stylesheet"),
                                    QStringLiteral("key=value"));
     parser.addOption(optParam);
+    QCommandLineOption optStringParam(QStringList{QStringLiteral("stringparam")},
+                                      QCoreApplication::translate("main", "String parameters to pass to the stylesheet"),
+                                      QStringLiteral("key=value"));
+    parser.addOption(optStringParam);
 
     parser.addPositionalArgument(QStringLiteral("xml"), QCoreApplication::translate("main", "The file to transform"));
     parser.process(app);
@@ -211,7 +268,8 @@ int runVornish(int argc, char **argv)
         validateInputFile(checkFilename);
 
     std::vector<QByteArray> paramStorage;
-    const std::vector<const char *> params = stylesheetParams(parser.values(optParam), paramStorage);
+    const std::vector<const char *> params =
+        stylesheetParams(parameterTuples(parser, optParam, optStringParam), paramStorage);
 
     QString tss = parser.value(optStylesheet);
     if (tss.isEmpty())
@@ -225,12 +283,13 @@ int runVornish(int argc, char **argv)
     const bool usingStdOut = parser.isSet(optStdout);
     const bool usingOutput = parser.isSet(optOutput);
     const QString outputOption = parser.value(optOutput);
+    const QString outputDir = outputDirectory(parser, optOutputDir, !cache.isEmpty() || usingStdOut || usingOutput);
 
     QString output = Quarnel::transform(checkFilename, tssPath, params);
     if (output.isEmpty())
         fatal("Error:", "Unable to parse", checkFilename);
 
-    const bool written = writeResult(std::move(output), cache, usingStdOut, usingOutput, outputOption);
+    const bool written = writeResult(std::move(output), cache, usingStdOut, usingOutput, outputOption, outputDir);
 
     xmlCleanupParser();
     xmlMemoryDump();

@@ -5,6 +5,10 @@ add_executable(vornish5
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_common.h
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_common.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_output.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/vornish_stringparam.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/vornish_stringparam.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/vornish_outputdir.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/vornish_outputdir.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/confinedwrite.h
     ${CMAKE_CURRENT_SOURCE_DIR}/confinedwrite.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/openwithoutwaiting.h

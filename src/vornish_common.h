@@ -25,6 +25,9 @@ CheckResult check(const QString &checkFilename, const QString &exe, const QByteA
 
 // Writes the result whole or as one file per chunk. False when any file
 // could not be written completely; each such file has been warned about.
-bool doOutput(QString output, bool usingStdOut, bool usingOutput, const QString &outputOption, bool replaceCharset);
+// The chunk files, or index.html, go below outputDir, which exists; empty
+// is the current directory.
+bool doOutput(QString output, bool usingStdOut, bool usingOutput, const QString &outputOption, bool replaceCharset,
+              const QString &outputDir = QString());
 
 #endif

@@ -1,6 +1,6 @@
 // Writing the transformation result of vornish5: the whole document, or one
-// file per chunk marker below the output directory, the directory the
-// program was started in.
+// file per chunk marker below the output directory: the one --output-dir
+// named, or else the directory the program was started in.
 
 #include "confinedwrite.h"
 #include "docbookxslt_p.h"
@@ -9,6 +9,7 @@
 #include "vornish_common.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -94,8 +95,18 @@ bool writeStandardOutput(const QByteArray &data)
     return true;
 }
 
+// --output names its file itself, relative to the current directory; the
+// default index.html goes into the output directory.
+QString wholeDocumentName(bool usingOutput, const QString &outputOption, const QString &outputDir)
+{
+    if (usingOutput)
+        return outputOption;
+    const QString name = QStringLiteral("index.html");
+    return outputDir.isEmpty() ? name : QDir(outputDir).filePath(name);
+}
+
 bool writeWholeDocument(QString output, bool usingStdOut, bool usingOutput, const QString &outputOption,
-                        bool replaceCharset)
+                        bool replaceCharset, const QString &outputDir)
 {
     if (replaceCharset)
         replaceCharsetHeader(output);
@@ -104,7 +115,7 @@ bool writeWholeDocument(QString output, bool usingStdOut, bool usingOutput, cons
     const QByteArray data = fromUnicode(output);
     if (usingStdOut)
         return writeStandardOutput(data);
-    const QString name = usingOutput ? outputOption : QStringLiteral("index.html");
+    const QString name = wholeDocumentName(usingOutput, outputOption, outputDir);
     return writeFile(name, name, data);
 }
 
@@ -184,10 +195,10 @@ bool writeChunks(const QString &output, const QString &outputDir, bool replaceCh
 
 }
 
-bool doOutput(QString output, bool usingStdOut, bool usingOutput, const QString &outputOption, bool replaceCharset)
+bool doOutput(QString output, bool usingStdOut, bool usingOutput, const QString &outputOption, bool replaceCharset,
+              const QString &outputDir)
 {
     if (usingStdOut || usingOutput || !output.contains(chunkLeadIn))
-        return writeWholeDocument(std::move(output), usingStdOut, usingOutput, outputOption, replaceCharset);
-    // The directory the program was started in.
-    return writeChunks(output, QStringLiteral("."), replaceCharset);
+        return writeWholeDocument(std::move(output), usingStdOut, usingOutput, outputOption, replaceCharset, outputDir);
+    return writeChunks(output, outputDir.isEmpty() ? QStringLiteral(".") : outputDir, replaceCharset);
 }

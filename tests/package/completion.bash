@@ -51,7 +51,7 @@ lines() { printf '%s\n' "$@" | LC_ALL=C sort; }
 # Every option of the program's own help, and nothing else.
 help_options=$("$vornish" --help | grep -oE '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | LC_ALL=C sort -u)
 expect "options match --help" "$help_options" -
-expect "long options by prefix" "$(lines --srcdir --stdout --stylesheet)" --s
+expect "long options by prefix" "$(lines --srcdir --stdout --stringparam --stylesheet)" --s
 
 expect "stylesheets of --srcdir only" "$(lines customization/alpha.xsl customization/beta.xsl)" \
     --srcdir "$work/res" --stylesheet ""
@@ -67,9 +67,13 @@ expect "one word with = kept whole" "--stylesheet=customization/zz-user.xsl" \
     --stylesheet=customization/zz-u
 
 expect "srcdir takes folders" "$work/res" --srcdir "$work/re"
+expect "output-dir takes folders" "$work/docs" --output-dir "$work/d"
+expect "-d takes folders" "$work/docs" -d "$work/do"
+expect "output-dir written with =" "--output-dir=$work/docs" "--output-dir=$work/do"
 expect "the document is a file" "$work/docs/book.docbook" --check "$work/docs/bo"
 expect "output is a file" "$work/docs/book.docbook" -o "$work/docs/b"
 expect "parameters have no candidates" "" --param ""
+expect "string parameters have no candidates" "" --stringparam ""
 
 echo "$passed passed, $failed failed"
 [[ $failed -eq 0 ]]

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void unreadableInput();
     void paramSplitting_data();
     void paramSplitting();
+    void sameParameterTwice_data();
+    void sameParameterTwice();
     void stylesheetChoice_data();
     void stylesheetChoice();
     void relativeAndEmptySrcdir();
@@ -176,6 +178,11 @@ void VornishCliTest::fatalChecksInOrder_data()
                                                         QStringLiteral("--param=a='x'"), badParam, noStylesheet,
                                                         valid}
                                          << QByteArray("Error: Key-Value tuple \"word\" lacks a '='!");
+    // Both kinds are checked in the order of the command line.
+    QTest::newRow("string parameter without =")
+        << QStringList{srcdirArg(), QStringLiteral("--param=a='x'"), QStringLiteral("--stringparam=text"), badParam,
+                       noStylesheet, valid}
+        << QByteArray("Error: Key-Value tuple \"text\" lacks a '='!");
     QTest::newRow("stylesheet not found") << QStringList{srcdirArg(), noStylesheet, testCase(QStringLiteral("notxml.xml"))}
                                           << QByteArray("Error: Unable to find the stylesheet named \"nowhere.xsl\" in dtd resources");
     QTest::newRow("name relative to the tree") << QStringList{srcdirArg(), QStringLiteral("--stylesheet=chunks.xsl"), valid}
@@ -246,6 +253,25 @@ void VornishCliTest::paramSplitting_data()
                                              << QStringLiteral("a=unset;key=unset");
     QTest::newRow("value with non-ASCII") << QStringList{p, QStringLiteral("key='caf\u00e9'")}
                                           << QStringLiteral("a=unset;key=caf\u00e9");
+
+    // --stringparam passes the text itself, whatever quotes it holds.
+    const QString s = QStringLiteral("--stringparam");
+    QTest::newRow("string: XPath stays text") << QStringList{s, QStringLiteral("key=2+3")}
+                                              << QStringLiteral("a=unset;key=2+3");
+    QTest::newRow("string: apostrophe") << QStringList{s, QStringLiteral("a=it's")} << QStringLiteral("a=it's;key=unset");
+    QTest::newRow("string: double quotes") << QStringList{s, QStringLiteral("a=say \"hi\"")}
+                                           << QStringLiteral("a=say \"hi\";key=unset");
+    QTest::newRow("string: both kinds of quote") << QStringList{s, QStringLiteral("a=x'y\"z")}
+                                                 << QStringLiteral("a=x'y\"z;key=unset");
+    QTest::newRow("string: only quotes, at both ends") << QStringList{s, QStringLiteral("a='\"''\"'")}
+                                                       << QStringLiteral("a='\"''\"';key=unset");
+    QTest::newRow("string: empty value") << QStringList{s, QStringLiteral("a=")} << QStringLiteral("a=;key=unset");
+    QTest::newRow("string: split at the first =") << QStringList{QStringLiteral("--stringparam=a=b=c")}
+                                                  << QStringLiteral("a=b=c;key=unset");
+    QTest::newRow("string: non-ASCII") << QStringList{s, QStringLiteral("a=caf\u00e9 \u2192")}
+                                       << QStringLiteral("a=caf\u00e9 \u2192;key=unset");
+    QTest::newRow("string beside --param") << QStringList{p, QStringLiteral("key=2+3"), s, QStringLiteral("a=2+3")}
+                                           << QStringLiteral("a=2+3;key=5");
 }
 
 void VornishCliTest::paramSplitting()
@@ -254,6 +280,35 @@ void VornishCliTest::paramSplitting()
     QFETCH(QString, expected);
 
     QCOMPARE(paramsOf(params), expected);
+}
+
+void VornishCliTest::sameParameterTwice_data()
+{
+    QTest::addColumn<QStringList>("params");
+
+    const QString p = QStringLiteral("--param");
+    const QString s = QStringLiteral("--stringparam");
+    QTest::newRow("--param twice") << QStringList{p, QStringLiteral("a='1'"), p, QStringLiteral("a='2'")};
+    QTest::newRow("--stringparam twice") << QStringList{s, QStringLiteral("a=1"), s, QStringLiteral("a=2")};
+    QTest::newRow("one of each") << QStringList{s, QStringLiteral("a=1"), p, QStringLiteral("a='2'")};
+}
+
+// As with xsltproc, neither value wins: libxslt refuses the second one,
+// and the run fails instead of rendering with a value the caller did not
+// mean.
+void VornishCliTest::sameParameterTwice()
+{
+    QFETCH(QStringList, params);
+
+    const QString doc = testCase(QStringLiteral("params.xml"));
+    QProcess vornish;
+    QVERIFY(runVornish(vornish, QStringList{srcdirArg(), stylesheetArg(QStringLiteral("params.xsl"))} + params + QStringList{doc},
+                       m_work, m_env));
+    QCOMPARE(vornish.exitCode(), 1);
+    const QByteArray err = vornish.readAllStandardError();
+    QVERIFY2(err.contains("Global parameter a already defined"), err.constData());
+    QVERIFY2(err.endsWith("orbel.quarnel.core: Error: Unable to parse \"" + doc.toUtf8() + "\"\n"), err.constData());
+    QCOMPARE(filesBelow(m_work), QStringList());
 }
 
 void VornishCliTest::stylesheetChoice_data()

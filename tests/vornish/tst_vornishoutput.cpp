@@ -7,8 +7,11 @@
 
 #include <cachetestsupport.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +46,11 @@ private Q_SLOTS:
     void chunkCases();
     void wholeDocumentDestinations_data();
     void wholeDocumentDestinations();
+    void outputDirectory_data();
+    void outputDirectory();
+    void outputDirectoryUnusable_data();
+    void outputDirectoryUnusable();
+    void refusesNamesOutsideOutputDirectory_data();
     void refusesNamesOutsideOutputDirectory();
     void fifoTargets_data();
     void fifoTargets();
@@ -144,8 +152,130 @@ void VornishOutputTest::wholeDocumentDestinations()
         QCOMPARE(fileContents(m_work + QLatin1Char('/') + it.key()), it.value());
 }
 
+void VornishOutputTest::outputDirectory_data()
+{
+    QTest::addColumn<QString>("doc");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("stdoutText");
+    QTest::addColumn<QStringList>("files");
+
+    const QString nested = testCase(QStringLiteral("nested.xml"));
+    const QString whole = testCase(QStringLiteral("whole.xml"));
+    const QString d = QStringLiteral("-d");
+    const QStringList pages{QStringLiteral("a.html"), QStringLiteral("b.html"), QStringLiteral("c.html")};
+    const auto below = [](const QString &dir, const QStringList &names) {
+        QStringList paths;
+        for (const QString &name : names)
+            paths << dir + QLatin1Char('/') + name;
+        return paths;
+    };
+    // "@" stands for the test's working directory, where the run starts.
+    QTest::newRow("missing parents are made") << nested << QStringList{d, QStringLiteral("html/en/v1")} << QByteArray()
+                                              << below(QStringLiteral("html/en/v1"), pages);
+    QTest::newRow("existing, long option") << nested << QStringList{QStringLiteral("--output-dir=existing/")}
+                                           << QByteArray() << below(QStringLiteral("existing"), pages);
+    QTest::newRow("absolute") << nested << QStringList{d, QStringLiteral("@/abs")} << QByteArray()
+                              << below(QStringLiteral("abs"), pages);
+    QTest::newRow("blanks and odd characters") << nested << QStringList{d, QStringLiteral("my pages/#1 %20 'q' \u00e9t\u00e9")}
+                                               << QByteArray()
+                                               << below(QStringLiteral("my pages/#1 %20 'q' \u00e9t\u00e9"), pages);
+    QTest::newRow("through a link the user names") << nested << QStringList{d, QStringLiteral("link/sub")} << QByteArray()
+                                                   << below(QStringLiteral("existing/sub"), pages);
+    QTest::newRow("chunk subdirectories below it")
+        << testCase(QStringLiteral("subdir.xml")) << QStringList{d, QStringLiteral("out")} << QByteArray()
+        << below(QStringLiteral("out"),
+                 {QStringLiteral("flat.html"), QStringLiteral("guide/part/page.html"), QStringLiteral("index.html")});
+    QTest::newRow("no chunks: index.html inside") << whole << QStringList{d, QStringLiteral("out")} << QByteArray()
+                                                  << QStringList{QStringLiteral("out/index.html")};
+    // -o names its file from the current directory; nothing goes into DIR,
+    // which is then not made, and neither with --stdout or --cache.
+    QTest::newRow("-o stays in the current directory")
+        << nested << QStringList{d, QStringLiteral("out"), QStringLiteral("-o"), QStringLiteral("whole.html")}
+        << QByteArray() << QStringList{QStringLiteral("whole.html")};
+    QTest::newRow("--stdout: nothing made") << whole << QStringList{d, QStringLiteral("out"), QStringLiteral("--stdout")}
+                                            << QByteArray("Plain Quarnel text") << QStringList();
+    QTest::newRow("--cache: nothing made")
+        << whole << QStringList{d, QStringLiteral("out"), QStringLiteral("--cache"), QStringLiteral("doc.cache")}
+        << QByteArray() << QStringList{QStringLiteral("doc.cache")};
+}
+
+void VornishOutputTest::outputDirectory()
+{
+    QFETCH(QString, doc);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, stdoutText);
+    QFETCH(QStringList, files);
+
+    QVERIFY(QDir().mkpath(m_work + QStringLiteral("/existing")));
+    QVERIFY(QFile::link(QStringLiteral("existing"), m_work + QStringLiteral("/link")));
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^@")), m_work);
+    QProcess vornish;
+    QVERIFY(render(vornish, doc, arguments));
+    QCOMPARE(vornish.readAllStandardError(), QByteArray());
+    QCOMPARE(vornish.exitCode(), 0);
+    QCOMPARE(vornish.readAllStandardOutput(), stdoutText);
+    files.sort();
+    // The pages once, where they are, not again as seen through the link.
+    QStringList found = filesBelow(m_work);
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [](const QString &path) { return path.startsWith(QLatin1String("link/")); }),
+                found.end());
+    QCOMPARE(found, files);
+    if (doc == testCase(QStringLiteral("nested.xml")) && !arguments.contains(QStringLiteral("-o"))) {
+        const FileMap pages = parseExpected(fileContents(testCase(QStringLiteral("nested.expected"))));
+        for (const QString &file : qAsConst(files))
+            QCOMPARE(fileContents(m_work + QLatin1Char('/') + file), pages.value(QFileInfo(file).fileName()));
+    }
+    // Made only where something went into it.
+    QCOMPARE(QFileInfo::exists(m_work + QStringLiteral("/out")), !files.filter(QRegularExpression(QStringLiteral("^out/"))).isEmpty());
+}
+
+void VornishOutputTest::outputDirectoryUnusable_data()
+{
+    QTest::addColumn<QString>("doc");
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QByteArray>("reason");
+
+    const QString nested = testCase(QStringLiteral("nested.xml"));
+    QTest::newRow("a file in its place") << nested << QStringLiteral("file") << QByteArray("Not a directory");
+    QTest::newRow("a file on the way") << nested << QStringLiteral("file/sub") << QByteArray("Not a directory");
+    QTest::newRow("a dangling link") << nested << QStringLiteral("dangling/sub")
+                                     << QByteArray("No such file or directory");
+    QTest::newRow("empty") << nested << QString() << QByteArray("No such file or directory");
+    // Found out before a long transformation, not after.
+    QTest::newRow("before the document is parsed")
+        << testCase(QStringLiteral("notxml.xml")) << QStringLiteral("file") << QByteArray("Not a directory");
+}
+
+void VornishOutputTest::outputDirectoryUnusable()
+{
+    QFETCH(QString, doc);
+    QFETCH(QString, dir);
+    QFETCH(QByteArray, reason);
+
+    QVERIFY(writeTextFile(m_work + QStringLiteral("/file"), "in the way"));
+    QVERIFY(QFile::link(QStringLiteral("nowhere"), m_work + QStringLiteral("/dangling")));
+    QProcess vornish;
+    QVERIFY(render(vornish, doc, {QStringLiteral("--output-dir"), dir}));
+    QCOMPARE(vornish.readAllStandardError(), "orbel.quarnel.core: Error: The output directory \"" + dir.toUtf8()
+                                                 + "\" cannot be used: " + reason + '\n');
+    QCOMPARE(vornish.exitCode(), 1);
+    QCOMPARE(entriesOf(m_work), (QStringList{QStringLiteral("dangling"), QStringLiteral("file")}));
+    QCOMPARE(fileContents(m_work + QStringLiteral("/file")), QByteArray("in the way"));
+}
+
+void VornishOutputTest::refusesNamesOutsideOutputDirectory_data()
+{
+    QTest::addColumn<bool>("viaOutputDir");
+
+    QTest::newRow("current directory") << false;
+    QTest::newRow("--output-dir") << true;
+}
+
 void VornishOutputTest::refusesNamesOutsideOutputDirectory()
 {
+    QFETCH(bool, viaOutputDir);
+
     // The document names its pages; none of them may land outside the
     // directory the program writes into, however the name is spelt.
     const QString outside = m_work + QStringLiteral("/outside");
@@ -173,8 +303,12 @@ void VornishOutputTest::refusesNamesOutsideOutputDirectory()
     QVERIFY(writeTextFile(doc, tinyDocument(body)));
 
     QProcess vornish;
+    const QString start = m_work;
+    if (viaOutputDir)
+        QVERIFY(render(vornish, doc, {QStringLiteral("-d"), QStringLiteral("out")}));
     m_work = out;
-    QVERIFY(render(vornish, doc));
+    if (!viaOutputDir)
+        QVERIFY(render(vornish, doc));
     QCOMPARE(vornish.exitCode(), 1);
     QByteArray warnings;
     for (const QString &name : refused)
@@ -182,6 +316,7 @@ void VornishOutputTest::refusesNamesOutsideOutputDirectory()
     QCOMPARE(vornish.readAllStandardError(), warnings);
     QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     QVERIFY(!QFileInfo::exists(m_home.filePath(QStringLiteral("up.html"))));
+    QCOMPARE(entriesOf(start), (QStringList{QStringLiteral("escape.xml"), QStringLiteral("out"), QStringLiteral("outside")}));
     QCOMPARE(fileContents(out + QStringLiteral("/ok.html")), QByteArray("ok"));
     QCOMPARE(fileContents(out + QStringLiteral("/fine.html")), QByteArray("fine"));
     QVERIFY(!QFileInfo::exists(out + QStringLiteral("/inner")));

@@ -9,6 +9,12 @@ browser as they stand in the files (no mojibake), and that nothing is
 loaded from outside the output directory. Saves screenshots of the first
 page, wide and narrow, for a person to look at.
 
+Then renders the book once more as one page with the one-page stylesheet
+and holds that page to the same, and further: every link inside it is a
+fragment of it, so it works under any name, and the browser's console
+reports no error while it loads. Screenshots of its top and of a chapter
+further down, wide and narrow, are saved beside the others.
+
 Standard library only. Exit status 0 when every check holds.
 """
 
@@ -30,6 +36,7 @@ import urllib.request
 
 WIDE = (1280, 1500)
 NARROW = (390, 1400)
+PAGE_STYLESHEET = "customization/tamsel-page.xsl"
 
 
 class PageText(html.parser.HTMLParser):
@@ -95,7 +102,8 @@ class WebDriver:
             args.append("--no-sandbox")
         capabilities = {"capabilities": {"alwaysMatch": {
             "browserName": "chrome",
-            "goog:chromeOptions": {"binary": chromium, "args": args}}}}
+            "goog:chromeOptions": {"binary": chromium, "args": args},
+            "goog:loggingPrefs": {"browser": "ALL"}}}}
         self.session = self._call("POST", "/session", capabilities)["sessionId"]
 
     def _wait_ready(self):
@@ -133,6 +141,11 @@ class WebDriver:
     def window(self, width, height):
         self._session_call("POST", "/window/rect", {"width": width, "height": height})
 
+    def console_errors(self):
+        """The errors the console took since the last call."""
+        entries = self._session_call("POST", "/se/log", {"type": "browser"})
+        return [entry["message"] for entry in entries if entry.get("level") == "SEVERE"]
+
     def screenshot(self, path):
         with open(path, "wb") as out:
             out.write(base64.b64decode(self._session_call("GET", "/screenshot")))
@@ -168,7 +181,7 @@ return {
 """
 
 
-def render(vornish, srcdir, document, outdir):
+def render(vornish, srcdir, document, outdir, options=()):
     env = {
         "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
         "HOME": outdir,
@@ -178,7 +191,7 @@ def render(vornish, srcdir, document, outdir):
     for name in ("XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
         env[name] = os.path.join(os.path.dirname(outdir), name.lower())
         os.makedirs(env[name], exist_ok=True)
-    result = subprocess.run([vornish, "--srcdir", srcdir, document], cwd=outdir, env=env,
+    result = subprocess.run([vornish, "--srcdir", srcdir] + list(options) + [document], cwd=outdir, env=env,
                             stdin=subprocess.DEVNULL, capture_output=True, timeout=240)
     return result.returncode, result.stderr.decode("utf-8", "replace")
 
@@ -266,6 +279,7 @@ def run(options, chromium, chromedriver, work):
                 seen[name] = driver.run(PAGE_SCRIPT)
             problems += check_pages(files, seen, outdir)
             take_screenshots(driver, outdir, options.screenshots)
+            problems += check_one_page(options, driver, work)
         finally:
             driver.close()
 
@@ -274,6 +288,58 @@ def run(options, chromium, chromedriver, work):
     print("%d pages checked, %d links followed, %d problems; screenshots in %s" % (
         len(pages), sum(len(page["links"]) for page in seen.values()), len(problems), options.screenshots))
     return 1 if problems else 0
+
+
+def check_one_page(options, driver, work):
+    """The book as one page: the checks of the chunked pages, and links that
+    are fragments of the page only, and a console without errors."""
+    outdir = os.path.join(work, "page")
+    os.makedirs(outdir)
+    status, errors = render(options.vornish, options.srcdir, options.document, outdir,
+                            ["--stylesheet", PAGE_STYLESHEET])
+    if status != 0 or errors.strip():
+        return ["vornish5 with %s exited with %d: %s" % (PAGE_STYLESHEET, status, errors)]
+    written = sorted(os.listdir(outdir))
+    if written != ["index.html"]:
+        return ["%s wrote %s instead of index.html alone" % (PAGE_STYLESHEET, written)]
+    print("rendered %s as one page" % options.document)
+
+    name = "one page"
+    with open(os.path.join(outdir, "index.html"), "rb") as page:
+        raw = page.read()
+    try:
+        parsed = PageText()
+        parsed.feed(raw.decode("utf-8"))
+    except UnicodeDecodeError as error:
+        return ["%s is not UTF-8 although the locale is: %s" % (name, error)]
+    problems = check_references(name, parsed, ["index.html"])
+    for tag, attribute, value in parsed.references:
+        target = urllib.parse.urlsplit(value)
+        if tag == "a" and attribute == "href" and not target.scheme and not value.startswith("#"):
+            problems.append("%s: the link %r is not a fragment of the page" % (name, value))
+
+    url = "file://" + urllib.parse.quote(os.path.join(outdir, "index.html"))
+    driver.console_errors()
+    driver.open(url)
+    seen = {"index.html": driver.run(PAGE_SCRIPT)}
+    problems += ["%s: the console says %s" % (name, message) for message in driver.console_errors()]
+    problems += check_pages({"index.html": parsed}, seen, outdir)
+    if len(seen["index.html"]["links"]) < 20:
+        problems.append("%s has hardly any links: %d" % (name, len(seen["index.html"]["links"])))
+
+    # The top of the page, and a chapter further down reached by its link
+    # in the table of contents.
+    chapter = driver.run("var a = document.querySelectorAll('div.toc > dl.toc > dt a[href^=\"#\"]');"
+                         " return a.length > 1 ? a[1].href : '';")
+    for label, (width, height) in (("wide", WIDE), ("narrow", NARROW)):
+        driver.window(width, height)
+        driver.open(url)
+        driver.screenshot(os.path.join(options.screenshots, "page-%s.png" % label))
+        if chapter:
+            driver.open(chapter)
+            driver.screenshot(os.path.join(options.screenshots, "page-chapter-%s.png" % label))
+    print("one page checked, %d links followed" % len(seen["index.html"]["links"]))
+    return problems
 
 
 def check_pages(files, seen, outdir):

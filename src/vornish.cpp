@@ -80,6 +80,21 @@ void checkInputFile(const QString &checkFilename)
     }
 }
 
+// "-" is read from standard input here, once: --check validates the very
+// bytes that are rendered.
+Quarnel::TransformOptions documentInput(const QString &checkFilename, bool xinclude)
+{
+    Quarnel::TransformOptions input;
+    input.xinclude = xinclude;
+    if (checkFilename != QLatin1String("-"))
+        return input;
+    QString reason;
+    if (!readStandardInput(input.content, reason))
+        fatal("Error:", "Could not read the document from standard input:", reason);
+    input.fromContent = true;
+    return input;
+}
+
 QString xmllintPath()
 {
     const QString preferred = QStringLiteral("/usr/bin/xmllint");
@@ -89,7 +104,7 @@ QString xmllintPath()
     return QStandardPaths::findExecutable(QStringLiteral("xmllint"));
 }
 
-void validateInputFile(const QString &checkFilename)
+void validateInputFile(const QString &checkFilename, const Quarnel::TransformOptions &input)
 {
     const QStringList lst = getQuarnelCatalogs();
     if (lst.isEmpty())
@@ -99,7 +114,7 @@ void validateInputFile(const QString &checkFilename)
     const QString exe = xmllintPath();
     qCDebug(QuarnelLog) << "Catalog value for xmllint:" << catalogs;
     qCDebug(QuarnelLog) << "Validating with" << exe;
-    switch (check(checkFilename, exe, catalogs)) {
+    switch (check(checkFilename, exe, catalogs, input)) {
     case CheckSuccess:
         return;
     case CheckNoXmllint:
@@ -225,6 +240,9 @@ int runVornish(int argc, char **argv)
     QCommandLineOption optCheck(QStringList{QStringLiteral("check")},
                                    QCoreApplication::translate("main", "Check the document for validity"));
     parser.addOption(optCheck);
+    QCommandLineOption optXinclude(QStringList{QStringLiteral("xinclude")},
+                                   QCoreApplication::translate("main", "Process the document's XIncludes"));
+    parser.addOption(optXinclude);
     QCommandLineOption optCache(QStringList{QStringLiteral("cache")},
                                    QCoreApplication::translate("main", "Create a cache file for the document"),
                                    QStringLiteral("file"));
@@ -264,8 +282,9 @@ int runVornish(int argc, char **argv)
 
     const QString checkFilename = filesToRead.first();
     checkInputFile(checkFilename);
+    const Quarnel::TransformOptions input = documentInput(checkFilename, parser.isSet(optXinclude));
     if (parser.isSet(optCheck))
-        validateInputFile(checkFilename);
+        validateInputFile(checkFilename, input);
 
     std::vector<QByteArray> paramStorage;
     const std::vector<const char *> params =
@@ -285,7 +304,7 @@ int runVornish(int argc, char **argv)
     const QString outputOption = parser.value(optOutput);
     const QString outputDir = outputDirectory(parser, optOutputDir, !cache.isEmpty() || usingStdOut || usingOutput);
 
-    QString output = Quarnel::transform(checkFilename, tssPath, params);
+    QString output = Quarnel::transform(checkFilename, tssPath, params, input);
     if (output.isEmpty())
         fatal("Error:", "Unable to parse", checkFilename);
 

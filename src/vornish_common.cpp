@@ -11,6 +11,8 @@
 
 CheckFileResult checkFile(const QString &checkFilename)
 {
+    if (checkFilename == QLatin1String("-"))
+        return CheckFileSuccess;
     const QFileInfo info(checkFilename);
     if (!info.exists())
         return CheckFileDoesNotExist;
@@ -62,9 +64,38 @@ bool relayOutput(QProcess &tool)
     return !noout;
 }
 
+// The inclusions as they leave the document, without the nodes that mark
+// where each began and ended: an element declared to hold text alone
+// would not validate with them.
+const QStringList inclusionArguments{QStringLiteral("--xinclude"), QStringLiteral("--noxincludenode")};
+
+// --valid validates while the tool parses, before any inclusion is made;
+// --postvalid validates the document as its inclusions leave it.
+QStringList validationArguments(const Quarnel::TransformOptions &input)
+{
+    if (input.xinclude)
+        return inclusionArguments + QStringList{QStringLiteral("--postvalid")};
+    return QStringList{QStringLiteral("--valid")};
 }
 
-CheckResult check(const QString &checkFilename, const QString &exe, const QByteArray &catalogs)
+// The document's name for the tool, in its own directory. A name that
+// begins with "-" would be taken for one of the tool's options ("--shell"
+// even waits for commands), not for the document; standard input is "-"
+// itself.
+QString documentArgument(const QFileInfo &file, const Quarnel::TransformOptions &input)
+{
+    if (input.fromContent)
+        return QStringLiteral("-");
+    QString argument = file.fileName();
+    if (argument.startsWith(QLatin1Char('-')))
+        argument.prepend(QLatin1String("./"));
+    return argument;
+}
+
+}
+
+CheckResult check(const QString &checkFilename, const QString &exe, const QByteArray &catalogs,
+                  const Quarnel::TransformOptions &input)
 {
     const QString pwd_buffer = QDir::currentPath();
     const QFileInfo file(checkFilename);
@@ -74,26 +105,29 @@ CheckResult check(const QString &checkFilename, const QString &exe, const QByteA
         return CheckNoXmllint;
 
     // The tool is started from the document's directory, so a relative
-    // tool path has to be fixed before the directory changes.
+    // tool path has to be fixed before the directory changes. Standard
+    // input has no directory: its references are relative to the current one.
     const QString program = QFileInfo(exe).absoluteFilePath();
-    QDir::setCurrent(file.absolutePath());
-
-    // A name that begins with "-" would be taken for one of the tool's
-    // options ("--shell" even waits for commands), not for the document.
-    QString argument = file.fileName();
-    if (argument.startsWith(QLatin1Char('-')))
-        argument.prepend(QLatin1String("./"));
+    if (!input.fromContent)
+        QDir::setCurrent(file.absolutePath());
 
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
     // --nonet: a DTD or entity that the catalogs do not map is an error of
     // the document, not something to fetch (or wait for) from a server.
     tool.start(program,
-               QStringList{QStringLiteral("--valid"), QStringLiteral("--noout"), QStringLiteral("--nonet"), argument},
-               QIODevice::ReadOnly);
+               validationArguments(input)
+                   + QStringList{QStringLiteral("--noout"), QStringLiteral("--nonet"), documentArgument(file, input)},
+               input.fromContent ? QIODevice::ReadWrite : QIODevice::ReadOnly);
     if (!tool.waitForStarted(-1)) {
         QDir::setCurrent(pwd_buffer);
         return CheckNoXmllint;
+    }
+    // Qt hands the bytes on as the pipe takes them, also while the tool's
+    // output is relayed; closing lets the tool see their end.
+    if (input.fromContent) {
+        tool.write(input.content);
+        tool.closeWriteChannel();
     }
 
     const bool saidSomething = relayOutput(tool);

@@ -614,6 +614,16 @@ void TestBadInput::offline_data()
     QTest::newRow("entity URL")
         << QStringList{QStringLiteral("network-entity.xml")} << noArgs << 1
         << QStringList{notLoaded(url.arg(QStringLiteral("chapter.xml")), offlineReason)} + unparsable << failed;
+    QTest::newRow("XInclude of a URL")
+        << QStringList{QStringLiteral("network-xinclude.xml")} << QStringList{QStringLiteral("--xinclude")} << 1
+        << QStringList{notLoaded(url.arg(QStringLiteral("chapter.xml")), offlineReason),
+                       QStringLiteral("Could not include %1 at line 3 of %2").arg(url.arg(QStringLiteral("chapter.xml")),
+                                                                                   QStringLiteral("%1"))}
+            + unparsable
+        << failed;
+    QTest::newRow("XInclude of a URL as text, with a fallback")
+        << QStringList{QStringLiteral("network-xinclude-fallback.xml")} << QStringList{QStringLiteral("--xinclude")}
+        << 0 << QStringList() << QByteArray("<html>before no notes after</html>\n");
     QTest::newRow("stylesheet import URL")
         << QStringList{QStringLiteral("plain.xml"), QStringLiteral("network-import.xsl")}
         << QStringList{QStringLiteral("--stylesheet"), QStringLiteral("%in/network-import.xsl")} << 1
@@ -727,7 +737,7 @@ void TestBadInput::oddPaths()
     QVERIFY(writeFile(top.filePath(QStringLiteral("doc/parts/two.xml")), "chapter two"));
 
     const QString out = top.filePath(QStringLiteral("out"));
-    const QString document = relativeDocument ? QStringLiteral("../doc/book.xml") : top.filePath(QStringLiteral("doc/book.xml"));
+    QString document = relativeDocument ? QStringLiteral("../doc/book.xml") : top.filePath(QStringLiteral("doc/book.xml"));
     const QStringList resources{QStringLiteral("--srcdir"), top.filePath(QStringLiteral("res"))};
     const auto render = [&](const QStringList &args) {
         const Outcome outcome = run(QStringLiteral(VORNISH_PATH), resources + args + QStringList{document}, out);
@@ -741,6 +751,19 @@ void TestBadInput::oddPaths()
 
     render({QStringLiteral("-o"), QStringLiteral("whole page.html")});
     QVERIFY(readAll(top.filePath(QStringLiteral("out/whole page.html"))).contains("chapter one of Quarnel"));
+
+    // Inclusions resolve against the document's real place too.
+    QVERIFY(writeFile(top.filePath(QStringLiteral("doc/split.xml")),
+                      pageHeader() + "<doc xmlns:xi=\"http://www.w3.org/2001/XInclude\"><chunk name=\"three.html\">"
+                                     "<xi:include href=\"parts/three.xml\"/> <xi:include href=\"parts/two.xml\" parse=\"text\"/>"
+                                     "</chunk></doc>\n"));
+    QVERIFY(writeFile(top.filePath(QStringLiteral("doc/parts/three.xml")), "<p>chapter three</p>"));
+    const QString book = document;
+    document = relativeDocument ? QStringLiteral("../doc/split.xml") : top.filePath(QStringLiteral("doc/split.xml"));
+    render({QStringLiteral("--xinclude")});
+    QCOMPARE(readAll(top.filePath(QStringLiteral("out/three.html"))),
+             QByteArray("<page>chapter three chapter two</page>"));
+    document = book;
 
     render({QStringLiteral("--cache"), top.filePath(QStringLiteral("out/cache file.gz"))});
     QProcess gunzip;

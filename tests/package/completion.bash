@@ -52,6 +52,7 @@ lines() { printf '%s\n' "$@" | LC_ALL=C sort; }
 help_options=$("$vornish" --help | grep -oE '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | LC_ALL=C sort -u)
 expect "options match --help" "$help_options" -
 expect "long options by prefix" "$(lines --srcdir --stdout --stringparam --stylesheet)" --s
+expect "a flag takes no value: the document follows" "$work/docs/book.docbook" --xinclude "$work/docs/bo"
 
 expect "stylesheets of --srcdir only" "$(lines customization/alpha.xsl customization/beta.xsl)" \
     --srcdir "$work/res" --stylesheet ""

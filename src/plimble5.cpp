@@ -1,7 +1,9 @@
 // plimble5: validates one DocBook document by running vornish5 in checking
 // mode, passing its error output and its exit status through.
 //
-//   plimble5 <document>
+//   plimble5 [--xinclude] <document>
+//
+// The document "-" is read from standard input, which the child is given.
 
 #include "loggingcategory.h"
 #include "plimble5_spool.h"
@@ -94,9 +96,11 @@ protected:
 
 // A path that looks like an option would otherwise be read as one by the
 // child, so "--" ends its options first. Other paths go as they are.
-QStringList childArguments(const QString &document)
+QStringList childArguments(const QString &document, bool xinclude)
 {
     QStringList arguments{QStringLiteral("--check"), QStringLiteral("--stdout")};
+    if (xinclude)
+        arguments << QStringLiteral("--xinclude");
     if (document.startsWith(QLatin1Char('-')))
         arguments << QStringLiteral("--");
     arguments << document;
@@ -105,12 +109,12 @@ QStringList childArguments(const QString &document)
 
 // Signals stay blocked from before the fork until the child's group is
 // known, so one arriving in between is forwarded rather than lost.
-void startValidator(ValidatorProcess &process, const QString &program, const QString &document)
+void startValidator(ValidatorProcess &process, const QString &program, const QString &document, bool xinclude)
 {
     const sigset_t set = forwardedSignalSet();
     sigset_t previous;
     ::sigprocmask(SIG_BLOCK, &set, &previous);
-    process.start(program, childArguments(document), QIODevice::ReadWrite);
+    process.start(program, childArguments(document, xinclude), QIODevice::ReadWrite);
     s_childGroup = static_cast<sig_atomic_t>(process.processId());
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
@@ -176,10 +180,14 @@ int runPlimble(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 2) {
+    // --xinclude counts only before a document: alone it is still the
+    // name of one.
+    const bool xinclude = args.size() == 3 && args.at(1) == QLatin1String("--xinclude");
+    if (args.size() != 2 && !xinclude) {
         qCCritical(QuarnelLog) << "wrong argument count";
         return 1;
     }
+    const QString document = args.constLast();
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("vornish5"));
     if (validator.isEmpty()) {
         qCCritical(QuarnelLog) << "Could not find vornish5 executable in PATH";
@@ -194,7 +202,10 @@ int runPlimble(int argc, char *argv[])
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.errorSpool = openSpoolOrForward();
-    startValidator(process, validator, args.at(1));
+    // The child reads the document "-" from where we would have.
+    if (document == QLatin1String("-"))
+        process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    startValidator(process, validator, document, xinclude);
     if (!process.waitForStarted(startTimeoutMs))
         return exitNotStarted;
     if (!process.waitForFinished(finishTimeoutMs) && process.state() != QProcess::NotRunning) {

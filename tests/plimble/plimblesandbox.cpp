@@ -63,11 +63,11 @@ void PlimbleSandbox::prepare(QProcess &process, const QStringList &arguments) co
     process.setWorkingDirectory(workDir());
 }
 
-PlimbleRun PlimbleSandbox::run(const QStringList &arguments, int timeoutMs) const
+namespace
 {
-    QProcess process;
-    prepare(process, arguments);
-    process.start(QIODevice::ReadOnly);
+
+PlimbleRun finish(QProcess &process, int timeoutMs)
+{
     PlimbleRun result;
     result.finished = process.waitForFinished(timeoutMs);
     if (!result.finished) {
@@ -79,6 +79,26 @@ PlimbleRun PlimbleSandbox::run(const QStringList &arguments, int timeoutMs) cons
     result.standardOutput = process.readAllStandardOutput();
     result.standardError = process.readAllStandardError();
     return result;
+}
+
+} // namespace
+
+PlimbleRun PlimbleSandbox::run(const QStringList &arguments, int timeoutMs) const
+{
+    QProcess process;
+    prepare(process, arguments);
+    process.start(QIODevice::ReadOnly);
+    return finish(process, timeoutMs);
+}
+
+PlimbleRun PlimbleSandbox::runWithInput(const QStringList &arguments, const QByteArray &input, int timeoutMs) const
+{
+    QProcess process;
+    prepare(process, arguments);
+    process.start(QIODevice::ReadWrite);
+    process.write(input);
+    process.closeWriteChannel();
+    return finish(process, timeoutMs);
 }
 
 bool processIsGone(qint64 pid)

@@ -45,6 +45,9 @@ public:
     QProcessEnvironment environment() const;
     void prepare(QProcess &process, const QStringList &arguments) const;
     PlimbleRun run(const QStringList &arguments, int timeoutMs = 20000) const;
+    // The same with input written to the wrapper's standard input, which
+    // is then closed.
+    PlimbleRun runWithInput(const QStringList &arguments, const QByteArray &input, int timeoutMs = 20000) const;
 
 private:
     QTemporaryDir m_dir;

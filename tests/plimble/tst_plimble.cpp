@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <memory>
@@ -48,6 +49,8 @@ private Q_SLOTS:
 
     void realChild_data();
     void realChild();
+    void inclusionsAndStandardInput_data();
+    void inclusionsAndStandardInput();
 
     void childArguments_data();
     void childArguments();
@@ -93,6 +96,10 @@ void TestPlimble::argumentCount_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("none") << QStringList();
     QTest::newRow("two") << QStringList{QStringLiteral("a.xml"), QStringLiteral("b.xml")};
+    // --xinclude comes before the one document, or it is not an option.
+    QTest::newRow("--xinclude after the document") << QStringList{QStringLiteral("a.xml"), QStringLiteral("--xinclude")};
+    QTest::newRow("--xinclude and two") << QStringList{QStringLiteral("--xinclude"), QStringLiteral("a.xml"),
+                                                       QStringLiteral("b.xml")};
 }
 
 void TestPlimble::argumentCount()
@@ -184,25 +191,90 @@ void TestPlimble::realChild()
              (QStringList{QStringLiteral("invalid.xml"), QStringLiteral("valid.xml")}));
 }
 
+void TestPlimble::inclusionsAndStandardInput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArrayList>("errorParts");
+
+    const QString xinclude = QStringLiteral("--xinclude");
+    const QString standardInput = QStringLiteral("-");
+    const QByteArray xmllintSaid = category + "Error: `xmllint --noout` outputted text\n";
+    QTest::newRow("--xinclude, valid") << QStringList{xinclude, QStringLiteral("split.xml")} << QString() << 0
+                                       << QByteArrayList();
+    QTest::newRow("--xinclude, inclusion fails") << QStringList{xinclude, QStringLiteral("broken-split.xml")}
+                                                 << QString() << 1 << QByteArrayList{"", xmllintSaid};
+    QTest::newRow("inclusions not made do not validate") << QStringList{QStringLiteral("split.xml")} << QString()
+                                                         << 1 << QByteArrayList{"split.xml:", xmllintSaid};
+    QTest::newRow("standard input") << QStringList{standardInput} << QStringLiteral("valid.xml") << 0
+                                    << QByteArrayList();
+    QTest::newRow("standard input, invalid")
+        << QStringList{standardInput} << QStringLiteral("invalid.xml") << 1
+        << QByteArrayList{"-:6: element chapter: validity error", xmllintSaid};
+    // Relative to the directory the wrapper runs in.
+    QTest::newRow("standard input, --xinclude") << QStringList{xinclude, standardInput} << QStringLiteral("split.xml")
+                                                << 0 << QByteArrayList();
+}
+
+void TestPlimble::inclusionsAndStandardInput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, input);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArrayList, errorParts);
+
+    const QString work = m_sandbox->workDir();
+    const QString documents = QStringLiteral(PLIMBLE_DOCUMENTS "/");
+    for (const char *name : {"valid.xml", "invalid.xml", "split.xml", "broken-split.xml", "parts/para.xml"}) {
+        const QString file = QLatin1String(name);
+        QVERIFY(QDir(work).mkpath(QFileInfo(file).path()));
+        QVERIFY(QFile::copy(documents + file, work + QLatin1Char('/') + file));
+    }
+    QVERIFY(m_sandbox->linkVornish(QStringLiteral(VORNISH_PATH)));
+    m_sandbox->setDataHome(QStringLiteral(PLIMBLE_RESOURCES));
+
+    const PlimbleRun run = input.isEmpty() ? m_sandbox->run(arguments)
+                                           : m_sandbox->runWithInput(arguments, readAll(documents + input));
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QVERIFY2(run.standardOutput.isEmpty(), run.standardOutput.constData());
+    if (errorParts.isEmpty()) {
+        QCOMPARE(run.standardError, QByteArray());
+    } else {
+        QVERIFY2(run.standardError.startsWith(errorParts.first()), run.standardError.constData());
+        QVERIFY2(run.standardError.endsWith(errorParts.last()), run.standardError.constData());
+    }
+    QCOMPARE(run.exitCode, exitCode);
+}
+
 void TestPlimble::childArguments_data()
 {
-    QTest::addColumn<QString>("document");
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("plain") << QStringLiteral("book.xml") << QByteArray("[--check][--stdout][book.xml]");
-    QTest::newRow("blanks and non-ASCII") << QStringLiteral("my b\u00f6\u00f6k.xml")
+    const QString xinclude = QStringLiteral("--xinclude");
+    QTest::newRow("plain") << QStringList{QStringLiteral("book.xml")} << QByteArray("[--check][--stdout][book.xml]");
+    QTest::newRow("blanks and non-ASCII") << QStringList{QStringLiteral("my b\u00f6\u00f6k.xml")}
                                           << QByteArray("[--check][--stdout][my b\xc3\xb6\xc3\xb6k.xml]");
     // Otherwise the child would read the name as an option of its own.
-    QTest::newRow("looks like an option") << QStringLiteral("--output=x.xml")
+    QTest::newRow("looks like an option") << QStringList{QStringLiteral("--output=x.xml")}
                                           << QByteArray("[--check][--stdout][--][--output=x.xml]");
+    QTest::newRow("standard input") << QStringList{QStringLiteral("-")} << QByteArray("[--check][--stdout][--][-]");
+    QTest::newRow("--xinclude") << QStringList{xinclude, QStringLiteral("book.xml")}
+                                << QByteArray("[--check][--stdout][--xinclude][book.xml]");
+    QTest::newRow("--xinclude, looks like an option") << QStringList{xinclude, xinclude}
+                                                      << QByteArray("[--check][--stdout][--xinclude][--][--xinclude]");
+    // Alone, it can only be the document.
+    QTest::newRow("--xinclude alone") << QStringList{xinclude} << QByteArray("[--check][--stdout][--][--xinclude]");
 }
 
 void TestPlimble::childArguments()
 {
-    QFETCH(QString, document);
+    QFETCH(QStringList, arguments);
     QFETCH(QByteArray, expected);
     QVERIFY(m_sandbox->addStub("for a in \"$@\"; do printf '[%s]' \"$a\" >&2; done"));
-    const PlimbleRun run = m_sandbox->run({document});
+    const PlimbleRun run = m_sandbox->run(arguments);
     QVERIFY(run.finished);
     QCOMPARE(run.standardError, expected);
     QCOMPARE(run.exitCode, 0);

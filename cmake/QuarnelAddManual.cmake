@@ -1,5 +1,5 @@
 # quarnel_add_manual(TARGET name SOURCE index.docbook
-#                    [DESTINATION dir] [CACHE file] [CHECK])
+#                    [DESTINATION dir] [CACHE file] [CHECK] [XINCLUDE])
 #
 # Renders a DocBook manual at build time with vornish5 (Quarnel::vornish5).
 #
@@ -10,6 +10,8 @@
 #                .zst picks the compression) instead of writing HTML
 #   CHECK        validate the document with xmllint before rendering; an
 #                invalid document fails the build
+#   XINCLUDE     make the document's XIncludes (vornish5 --xinclude) before
+#                it is validated and rendered; one that fails fails the build
 #   DESTINATION  where "install" puts the result, by default
 #                ${CMAKE_INSTALL_DOCDIR}/<name>
 #
@@ -19,7 +21,8 @@
 #
 # The manual is rendered again when the document, a file it pulls in through
 # an external entity (<!ENTITY name SYSTEM "file">, also in parameter
-# entities and in included files), or vornish5 changes. With Ninja each run
+# entities and in included files) or, with XINCLUDE, through an XInclude
+# (<xi:include href="file"/>, parse="text" too), or vornish5 changes. With Ninja each run
 # finds the included files and records them in a depfile (<name>.d), unless
 # the manual lies below a path that a depfile cannot name. Otherwise, and
 # with the other generators, they are found at configure time, and CMake runs
@@ -67,7 +70,7 @@ if(POLICY CMP0116)
 endif()
 
 function(quarnel_add_manual)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "CHECK" "TARGET;SOURCE;DESTINATION;CACHE" "")
+    cmake_parse_arguments(PARSE_ARGV 0 arg "CHECK;XINCLUDE" "TARGET;SOURCE;DESTINATION;CACHE" "")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "quarnel_add_manual: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
     endif()
@@ -91,7 +94,8 @@ function(quarnel_add_manual)
     set(html_dir "")
     set(depfile "${CMAKE_CURRENT_BINARY_DIR}/${name}.d")
     set(render_args -DVORNISH=$<TARGET_FILE:Quarnel::vornish5>
-        -DSOURCE=${source} -DRESOURCE_DIR=${Quarnel_RESOURCE_DIR} -DCHECK=${arg_CHECK})
+        -DSOURCE=${source} -DRESOURCE_DIR=${Quarnel_RESOURCE_DIR} -DCHECK=${arg_CHECK}
+        -DXINCLUDE=${arg_XINCLUDE})
     if(arg_CACHE)
         get_filename_component(output "${arg_CACHE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
         list(APPEND render_args -DCACHE_FILE=${output})
@@ -110,7 +114,11 @@ function(quarnel_add_manual)
         list(APPEND render_args -DDEPFILE=${depfile})
         set(depfile_args DEPFILE "${depfile}")
     else()
-        quarnel_manual_dependencies("${source}" included)
+        set(xinclude "")
+        if(arg_XINCLUDE)
+            set(xinclude XINCLUDE)
+        endif()
+        quarnel_manual_dependencies("${source}" included ${xinclude})
         list(APPEND depends ${included})
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}" ${included})
     endif()

@@ -1,7 +1,7 @@
 # Build-time step of quarnel_add_manual(), run with cmake -P:
 #
 #   -DVORNISH=<vornish5> -DSOURCE=<document> -DRESOURCE_DIR=<resource tree>
-#   -DCHECK=<bool>
+#   -DCHECK=<bool> [-DXINCLUDE=<bool>]
 #   -DOUTPUT_DIR=<folder> -DSTAMP=<file>   chunked HTML into the folder
 #   -DCACHE_FILE=<file>                    or the whole result into a cache
 #   [-DDEPFILE=<file>]                     record the included files there
@@ -30,6 +30,9 @@ function(run_vornish work_dir)
     if(CHECK)
         list(APPEND command --check)
     endif()
+    if(XINCLUDE)
+        list(APPEND command --xinclude)
+    endif()
     list(APPEND command ${ARGN} "${SOURCE}")
     execute_process(COMMAND ${command} WORKING_DIRECTORY "${work_dir}" RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
@@ -52,7 +55,11 @@ function(depfile_path path out_var)
 endfunction()
 
 function(write_depfile output)
-    quarnel_manual_dependencies("${SOURCE}" included)
+    set(xinclude "")
+    if(XINCLUDE)
+        set(xinclude XINCLUDE)
+    endif()
+    quarnel_manual_dependencies("${SOURCE}" included ${xinclude})
     depfile_path("${output}" line)
     string(APPEND line ":")
     foreach(file "${SOURCE}" ${included})

@@ -2,7 +2,7 @@
 # and the cache are made and installed, a change of a file the document
 # includes renders again, and so does removing an include, a build with
 # nothing changed does not, and a manual that does not validate fails the
-# build.
+# build. The same for a manual split with XIncludes, also included as text.
 #   -DSTAGE -DWORK -DGENERATOR -DMAKE_PROGRAM -DCXX_COMPILER
 include(${CMAKE_CURRENT_LIST_DIR}/PackageTestSupport.cmake)
 
@@ -11,8 +11,13 @@ set(build "${WORK}/build")
 file(REMOVE_RECURSE "${WORK}")
 file(COPY "${CMAKE_CURRENT_LIST_DIR}/consumer-manual/" DESTINATION "${source}")
 
+# The manual is the handbook unless another one is named.
 function(expect_rendering out expected)
-    string(FIND "${out}" "Rendering the manual handbook into" at)
+    set(manual handbook)
+    if(ARGN)
+        set(manual ${ARGN})
+    endif()
+    string(FIND "${out}" "Rendering the manual ${manual} into" at)
     if(expected AND at EQUAL -1)
         message(FATAL_ERROR "The manual was not rendered again:\n${out}")
     elseif(NOT expected AND NOT at EQUAL -1)
@@ -21,7 +26,11 @@ function(expect_rendering out expected)
 endfunction()
 
 function(expect_page_contains page text)
-    file(READ "${build}/handbook/${page}" html)
+    set(manual handbook)
+    if(ARGN)
+        set(manual ${ARGN})
+    endif()
+    file(READ "${build}/${manual}/${page}" html)
     string(FIND "${html}" "${text}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "${page} lacks ${text}")
@@ -68,6 +77,26 @@ if(EXISTS "${build}/handbook/options.html")
 endif()
 build_consumer("${build}" out)
 expect_rendering("${out}" FALSE)
+
+# The split manual: its pages hold what the included files say, and a
+# change of one two levels down, or of a file included as text, renders it
+# again, and the handbook not.
+foreach(page index.html starting.html details.html)
+    require_file("${build}/split/${page}")
+endforeach()
+expect_page_contains(starting.html example-before split)
+expect_page_contains(details.html detail-before split)
+edit(../split/chapters/sections/details.docbook detail-before detail-after)
+build_consumer("${build}" out)
+expect_rendering("${out}" TRUE split)
+expect_rendering("${out}" FALSE)
+expect_page_contains(details.html detail-after split)
+edit(../split/examples/start.sh example-before example-after)
+build_consumer("${build}" out)
+expect_rendering("${out}" TRUE split)
+expect_page_contains(starting.html example-after split)
+build_consumer("${build}" out)
+expect_rendering("${out}" FALSE split)
 
 run_or_fail("" ${CMAKE_COMMAND} --install "${build}" --prefix "${WORK}/installed")
 require_file("${WORK}/installed/share/doc/QuarnelManualConsumer/handbook/index.html")

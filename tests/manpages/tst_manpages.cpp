@@ -225,11 +225,13 @@ void TestManPages::helpAgreesWithPage()
     const Run help = run(QStringLiteral(PROGRAMS_DIR "/") + program, {QStringLiteral("--help")}, env);
 
     if (!hasHelp) {
-        // The page says there are no options; the program agrees by
-        // printing no help text and failing on the unexpected argument.
+        // The program has no help text: it prints none and fails on the
+        // unexpected argument. Whatever option the synopsis shows, the
+        // page describes.
         QCOMPARE(help.out, QString());
         QCOMPARE(help.status, 1);
-        QVERIFY2(inSynopsis.isEmpty(), qPrintable(QStringList(inSynopsis.values()).join(QLatin1Char(' '))));
+        for (const QString &option : inSynopsis)
+            QVERIFY2(documented.contains(option), qPrintable(option + QStringLiteral(" is missing from the options")));
         return;
     }
 

@@ -6,6 +6,7 @@
 #include "docbookxslt_p.h"
 #include "loggingcategory.h"
 #include "vornish_common.h"
+#include "vornish_docbook5.h"
 #include "vornish_outputdir.h"
 #include "vornish_stringparam.h"
 
@@ -121,6 +122,11 @@ void validateInputFile(const QString &checkFilename, const Quarnel::TransformOpt
         fatal("Error:", "Could not find xmllint");
     case CheckNoOut:
         fatal("Error:", "`xmllint --noout` outputted text");
+    case CheckNoSchema:
+        fatal("Error:", checkFilename, "is a DocBook 5 document, and the catalogs map neither",
+              docBook5SchemaUris().at(0), "nor", docBook5SchemaUris().at(1),
+              "to a readable schema to validate it against: install the DocBook 5.0 RELAX NG schema"
+              " (Debian: docbook5-xml) and configure Quarnel again");
     }
 }
 

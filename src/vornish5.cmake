@@ -4,6 +4,8 @@ add_executable(vornish5
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_common.h
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_common.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/vornish_docbook5.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/vornish_docbook5.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_stdin.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_output.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_stringparam.h

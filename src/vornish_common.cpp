@@ -2,6 +2,8 @@
 
 #include "vornish_common.h"
 
+#include "vornish_docbook5.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -70,9 +72,17 @@ bool relayOutput(QProcess &tool)
 const QStringList inclusionArguments{QStringLiteral("--xinclude"), QStringLiteral("--noxincludenode")};
 
 // --valid validates while the tool parses, before any inclusion is made;
-// --postvalid validates the document as its inclusions leave it.
-QStringList validationArguments(const Quarnel::TransformOptions &input)
+// --postvalid validates the document as its inclusions leave it. A DocBook
+// 5 document is validated against its schema, after the inclusions when
+// they are made; --quiet keeps back the one line that says it validates.
+QStringList validationArguments(const Quarnel::TransformOptions &input, const QString &docBook5Schema)
 {
+    if (!docBook5Schema.isEmpty()) {
+        QStringList arguments;
+        if (input.xinclude)
+            arguments << inclusionArguments;
+        return arguments << QStringLiteral("--quiet") << QStringLiteral("--relaxng") << docBook5Schema;
+    }
     if (input.xinclude)
         return inclusionArguments + QStringList{QStringLiteral("--postvalid")};
     return QStringList{QStringLiteral("--valid")};
@@ -104,6 +114,14 @@ CheckResult check(const QString &checkFilename, const QString &exe, const QByteA
     if (!isExecutableFile(exe))
         return CheckNoXmllint;
 
+    // A DocBook 5 document names no DTD: without a schema there is nothing
+    // to validate it against, which must not pass for a success.
+    const bool docBook5 =
+        input.fromContent ? isDocBook5Content(input.content) : isDocBook5Document(file.absoluteFilePath());
+    const QString schema = docBook5 ? docBook5Schema(catalogs) : QString();
+    if (docBook5 && schema.isEmpty())
+        return CheckNoSchema;
+
     // The tool is started from the document's directory, so a relative
     // tool path has to be fixed before the directory changes. Standard
     // input has no directory: its references are relative to the current one.
@@ -116,7 +134,7 @@ CheckResult check(const QString &checkFilename, const QString &exe, const QByteA
     // --nonet: a DTD or entity that the catalogs do not map is an error of
     // the document, not something to fetch (or wait for) from a server.
     tool.start(program,
-               validationArguments(input)
+               validationArguments(input, schema)
                    + QStringList{QStringLiteral("--noout"), QStringLiteral("--nonet"), documentArgument(file, input)},
                input.fromContent ? QIODevice::ReadWrite : QIODevice::ReadOnly);
     if (!tool.waitForStarted(-1)) {

@@ -17,6 +17,8 @@ enum CheckResult {
     CheckSuccess = 0,
     CheckNoOut = 1,
     CheckNoXmllint = 2,
+    // A DocBook 5 document, and the catalogs map no schema to validate it.
+    CheckNoSchema = 3,
 };
 
 // "-" names standard input, which is always there to be read.

@@ -4,6 +4,8 @@
 
 #include "vornish_common.h"
 
+#include <QUrl>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,6 +24,7 @@ private:
     QString m_start;
 
     QString tool(const QString &name, const QByteArray &script, bool executable = true);
+    QByteArray catalogValue(const QStringList &names) const;
 
 private Q_SLOTS:
     void initTestCase();
@@ -35,6 +38,10 @@ private Q_SLOTS:
     void runsInTheDocumentsDirectory();
     void anyTextFails_data();
     void anyTextFails();
+    void docBook5Arguments_data();
+    void docBook5Arguments();
+    void docBook5WithoutSchema_data();
+    void docBook5WithoutSchema();
 };
 
 QString VornishCheckTest::tool(const QString &name, const QByteArray &script, bool executable)
@@ -51,12 +58,54 @@ QString VornishCheckTest::tool(const QString &name, const QByteArray &script, bo
     return path;
 }
 
+// The catalog files of m_dir named, as XML_CATALOG_FILES lists them.
+QByteArray VornishCheckTest::catalogValue(const QStringList &names) const
+{
+    QByteArrayList entries;
+    for (const QString &name : names)
+        entries << QUrl::fromLocalFile(m_dir.filePath(name)).toEncoded();
+    return entries.join(' ');
+}
+
+namespace
+{
+
+const QByteArray docBook5 = "<?xml version=\"1.0\"?>\n"
+                            "<article xmlns=\"http://docbook.org/ns/docbook\" version=\"5.0\"><title>T</title></article>\n";
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray schemaCatalog(const QByteArray &uri, const QByteArray &file)
+{
+    return "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">\n"
+           "  <uri name=\"http://docbook.org/xml/5.0/rng/" + uri + "\" uri=\"" + file + "\"/>\n"
+           "</catalog>\n";
+}
+
+}
+
 void VornishCheckTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("start/dir/sub")));
     m_start = m_dir.filePath(QStringLiteral("start"));
     QVERIFY(QFile(m_start + QStringLiteral("/dir/sub/doc.docbook")).open(QIODevice::WriteOnly));
+
+    QVERIFY(writeFile(m_start + QStringLiteral("/dir/sub/book5.xml"), docBook5));
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("xi.rng")), "<grammar/>"));
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("plain.rng")), "<grammar/>"));
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("xi-catalog.xml")), schemaCatalog("docbookxi.rng", "xi.rng")));
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("plain-catalog.xml")), schemaCatalog("docbook.rng", "plain.rng")));
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("missing-catalog.xml")),
+                      schemaCatalog("docbookxi.rng", "removed.rng")));
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("dtd-catalog.xml")),
+                      "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">\n"
+                      "  <public publicId=\"-//OASIS//DTD DocBook XML V4.5//EN\" uri=\"xi.rng\"/>\n"
+                      "</catalog>\n"));
 }
 
 void VornishCheckTest::init()
@@ -168,6 +217,71 @@ void VornishCheckTest::anyTextFails()
     QFile copied(caught.fileName());
     QVERIFY(copied.open(QIODevice::ReadOnly));
     QCOMPARE(copied.readAll(), text);
+}
+
+void VornishCheckTest::docBook5Arguments_data()
+{
+    QTest::addColumn<QStringList>("catalogs");
+    QTest::addColumn<bool>("fromContent");
+    QTest::addColumn<QString>("schema");
+
+    const QStringList xi{QStringLiteral("xi-catalog.xml")};
+    QTest::newRow("the schema that allows inclusions") << xi << false << QStringLiteral("xi.rng");
+    QTest::newRow("only the plain schema mapped") << QStringList{QStringLiteral("plain-catalog.xml")} << false
+                                                  << QStringLiteral("plain.rng");
+    QTest::newRow("mapped by the second catalog") << QStringList{QStringLiteral("none.xml"), QStringLiteral("xi-catalog.xml")}
+                                                  << false << QStringLiteral("xi.rng");
+    QTest::newRow("mapped to a missing file, the other mapped")
+        << QStringList{QStringLiteral("missing-catalog.xml"), QStringLiteral("plain-catalog.xml")} << false
+        << QStringLiteral("plain.rng");
+    QTest::newRow("standard input") << xi << true << QStringLiteral("xi.rng");
+}
+
+void VornishCheckTest::docBook5Arguments()
+{
+    QFETCH(QStringList, catalogs);
+    QFETCH(bool, fromContent);
+    QFETCH(QString, schema);
+
+    const QString recorder = tool(QStringLiteral("recorder5"),
+                                  "#!/bin/sh\n"
+                                  "{ pwd; printf '%s\\n' \"$@\"; } > \"$0.log\"\n");
+    QFile::remove(recorder + QStringLiteral(".log"));
+    Quarnel::TransformOptions input;
+    input.fromContent = fromContent;
+    input.content = docBook5;
+    const QString path = fromContent ? QStringLiteral("-") : QStringLiteral("dir/sub/book5.xml");
+    QCOMPARE(check(path, recorder, catalogValue(catalogs), input), CheckSuccess);
+    QCOMPARE(QDir::currentPath(), m_start);
+    QFile log(recorder + QStringLiteral(".log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString directory = fromContent ? m_start : m_start + QStringLiteral("/dir/sub");
+    QCOMPARE(QString::fromUtf8(log.readAll()),
+             directory + QStringLiteral("\n--quiet\n--relaxng\n") + m_dir.filePath(schema)
+                 + QStringLiteral("\n--noout\n--nonet\n") + (fromContent ? QStringLiteral("-") : QStringLiteral("book5.xml"))
+                 + QLatin1Char('\n'));
+}
+
+void VornishCheckTest::docBook5WithoutSchema_data()
+{
+    QTest::addColumn<QStringList>("catalogs");
+
+    QTest::newRow("no catalog") << QStringList();
+    QTest::newRow("catalogs that map DTDs only") << QStringList{QStringLiteral("dtd-catalog.xml")};
+    QTest::newRow("mapped to a file that is gone") << QStringList{QStringLiteral("missing-catalog.xml")};
+}
+
+// Without a schema there is nothing to validate against, and that must not
+// pass for a success: the tool is not even started.
+void VornishCheckTest::docBook5WithoutSchema()
+{
+    QFETCH(QStringList, catalogs);
+
+    const QString recorder = tool(QStringLiteral("recorder5"), "#!/bin/sh\ntouch \"$0.log\"\n");
+    QFile::remove(recorder + QStringLiteral(".log"));
+    QCOMPARE(check(QStringLiteral("dir/sub/book5.xml"), recorder, catalogValue(catalogs)), CheckNoSchema);
+    QCOMPARE(QDir::currentPath(), m_start);
+    QVERIFY(!QFile::exists(recorder + QStringLiteral(".log")));
 }
 
 QTEST_GUILESS_MAIN(VornishCheckTest)

@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <QVector>
 
+#include <cstdarg>
 #include <functional>
 
 // The core's internal operations, shared between the core and vornish5.
@@ -89,6 +90,11 @@ void installOfflineLoading();
 // that references in the document resolve against its real location.
 // A plain path comes back unchanged.
 QByteArray libxmlFileReference(const QString &path);
+
+// Writes one piece of a libxml2 report to context (a FILE, or standard
+// error when null) from a generic error function of our own, laid out as
+// libxml2's own function would have it.
+void writeLibxml2Report(void *context, const char *message, va_list arguments);
 
 // What could not be loaded for a document, and why: a missing, unreadable
 // or refused file, or one that libxml2 did not read to its end.

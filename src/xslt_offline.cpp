@@ -204,7 +204,7 @@ void reportAndWatch(void *context, const char *message, ...)
 {
     va_list arguments;
     va_start(arguments, message);
-    std::vfprintf(context ? static_cast<FILE *>(context) : stderr, message, arguments);
+    writeLibxml2Report(context, message, arguments);
     va_end(arguments);
 
     const xmlError *error = xmlGetLastError();

@@ -2,6 +2,7 @@
 // mode, passing its error output and its exit status through.
 //
 //   plimble5 [--xinclude] <document>
+//   plimble5 --help | --version
 //
 // The document "-" is read from standard input, which the child is given.
 
@@ -15,8 +16,11 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 
@@ -176,10 +180,107 @@ int exitStatusOf(const QProcess &process)
     return 1;
 }
 
+// Laid out as vornish5's help is, so the three programs read alike.
+QString helpText(const QString &program)
+{
+    QString text;
+    QTextStream out(&text);
+    out << "Usage: " << program << " [options] xml\n"
+        << "Validates a DocBook document by running vornish5 in checking mode\n"
+        << "\n"
+        << "Options:\n"
+        << "  -h, --help     Displays help on commandline options.\n"
+        << "  -v, --version  Displays version information.\n"
+        << "  --xinclude     Process the document's XIncludes before validating\n"
+        << "\n"
+        << "Arguments:\n"
+        << "  xml            The file to validate, or - for standard input\n";
+    out.flush();
+    return text;
+}
+
+// A help text lost on a full disk or a closed pipe must not look printed.
+int writeStandardOutput(const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())
+        && std::fflush(stdout) == 0)
+        return 0;
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    qCCritical(QuarnelLog).noquote() << QLatin1String("Could not write to standard output: ") + reason;
+    return 1;
+}
+
+// Only a lone argument asks for help or the version, and only in these
+// exact spellings: any other argument is still a document, and a document
+// that really is named "--help" is given as "./--help". Returns the exit
+// status of the answer, or -1 when the arguments ask for none.
+int answerInformation(const QStringList &args)
+{
+    if (args.size() != 2)
+        return -1;
+    const QString &argument = args.at(1);
+    if (argument == QLatin1String("-h") || argument == QLatin1String("--help"))
+        return writeStandardOutput(helpText(args.constFirst()));
+    if (argument == QLatin1String("-v") || argument == QLatin1String("--version"))
+        return writeStandardOutput(QStringLiteral("plimble5 5.0\n"));
+    return -1;
+}
+
+// The document as a shell takes it back, for a command line the user can
+// paste: quoted unless every character is plainly safe.
+QString shellWord(const QString &word)
+{
+    static const QString plain =
+        QStringLiteral("+,-./0123456789:=@ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz");
+    const auto isPlain = [](QChar c) { return plain.contains(c); };
+    if (!word.isEmpty() && std::all_of(word.cbegin(), word.cend(), isPlain))
+        return word;
+    QString quoted = word;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString seconds(int milliseconds)
+{
+    return QString::number(milliseconds / 1000) + QLatin1String(" s");
+}
+
+// Without a word from us a build would only see 254 or 255, with nothing
+// to tell a slow validation from a broken one.
+void reportNotStarted(const QString &validator, const ValidatorProcess &process)
+{
+    if (process.error() == QProcess::FailedToStart && process.state() == QProcess::NotRunning) {
+        qCCritical(QuarnelLog).noquote() << QLatin1String("Could not start \"") + validator
+                                                + QLatin1String("\": ") + process.errorString();
+        return;
+    }
+    qCCritical(QuarnelLog).noquote() << QLatin1String("Gave up on \"") + validator
+                                            + QLatin1String("\": it had not started after ")
+                                            + seconds(startTimeoutMs);
+}
+
+// The limit stays, so the message says how to validate without it.
+void reportTimedOut(const QString &validator, const QString &document, bool xinclude)
+{
+    const QStringList command = QStringList{QStringLiteral("vornish5")} + childArguments(document, xinclude);
+    QStringList words;
+    for (const QString &word : command)
+        words << shellWord(word);
+    qCCritical(QuarnelLog).noquote() << QLatin1String("Gave up on \"") + validator + QLatin1String("\" after ")
+                                            + seconds(finishTimeoutMs)
+                                            + QLatin1String(": the validation was still running; a large document "
+                                                            "may need longer, so run it without this limit: ")
+                                            + words.join(QLatin1Char(' ')) + QLatin1String(" > /dev/null");
+}
+
 int runPlimble(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    const int answered = answerInformation(args);
+    if (answered >= 0)
+        return answered;
     // --xinclude counts only before a document: alone it is still the
     // name of one.
     const bool xinclude = args.size() == 3 && args.at(1) == QLatin1String("--xinclude");
@@ -206,10 +307,13 @@ int runPlimble(int argc, char *argv[])
     if (document == QLatin1String("-"))
         process.setInputChannelMode(QProcess::ForwardedInputChannel);
     startValidator(process, validator, document, xinclude);
-    if (!process.waitForStarted(startTimeoutMs))
+    if (!process.waitForStarted(startTimeoutMs)) {
+        reportNotStarted(validator, process);
         return exitNotStarted;
+    }
     if (!process.waitForFinished(finishTimeoutMs) && process.state() != QProcess::NotRunning) {
         killChildGroup(process);
+        reportTimedOut(validator, document, xinclude);
         return exitTimedOut;
     }
     const int status = exitStatusOf(process);

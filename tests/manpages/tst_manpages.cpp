@@ -201,17 +201,15 @@ void TestManPages::pageShowsItsSections()
 void TestManPages::helpAgreesWithPage_data()
 {
     QTest::addColumn<QString>("program");
-    QTest::addColumn<bool>("hasHelp");
 
-    QTest::newRow("vornish5") << QStringLiteral("vornish5") << true;
-    QTest::newRow("plimble5") << QStringLiteral("plimble5") << false;
-    QTest::newRow("tessaly") << QStringLiteral("tessaly") << false;
+    QTest::newRow("vornish5") << QStringLiteral("vornish5");
+    QTest::newRow("plimble5") << QStringLiteral("plimble5");
+    QTest::newRow("tessaly") << QStringLiteral("tessaly");
 }
 
 void TestManPages::helpAgreesWithPage()
 {
     QFETCH(QString, program);
-    QFETCH(bool, hasHelp);
 
     const QString page = shownPage(program);
     QVERIFY(!page.isEmpty());
@@ -224,20 +222,11 @@ void TestManPages::helpAgreesWithPage()
     env.insert(QStringLiteral("PATH"), m_home.filePath(QStringLiteral("no-programs")));
     const Run help = run(QStringLiteral(PROGRAMS_DIR "/") + program, {QStringLiteral("--help")}, env);
 
-    if (!hasHelp) {
-        // The program has no help text: it prints none and fails on the
-        // unexpected argument. Whatever option the synopsis shows, the
-        // page describes.
-        QCOMPARE(help.out, QString());
-        QCOMPARE(help.status, 1);
-        for (const QString &option : inSynopsis)
-            QVERIFY2(documented.contains(option), qPrintable(option + QStringLiteral(" is missing from the options")));
-        return;
-    }
-
     QCOMPARE(help.status, 0);
+    QCOMPARE(help.err, QString());
     const QSet<QString> offered = optionsIn(helpOptionsPart(help.out));
-    QVERIFY(offered.contains(QStringLiteral("--help")));
+    for (const char *option : {"-h", "--help", "-v", "--version"})
+        QVERIFY2(offered.contains(QLatin1String(option)), option);
     for (const QString &option : offered)
         QVERIFY2(documented.contains(option), qPrintable(option + QStringLiteral(" is missing from the page")));
     for (const QString &option : inSynopsis)

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -44,6 +46,9 @@ private Q_SLOTS:
 
     void argumentCount_data();
     void argumentCount();
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void helpNotWritable();
     void noVornish_data();
     void noVornish();
 
@@ -112,6 +117,47 @@ void TestPlimble::argumentCount()
     QCOMPARE(run.standardError, category + "wrong argument count\n");
     QVERIFY(run.standardOutput.isEmpty());
     QVERIFY(!QFile::exists(marker()));
+}
+
+void TestPlimble::helpAndVersion_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QByteArray>("firstLine");
+
+    const QByteArray usage = "Usage: " + QByteArray(PLIMBLE_PATH) + " [options] xml";
+    QTest::newRow("--help") << QStringLiteral("--help") << usage;
+    QTest::newRow("-h") << QStringLiteral("-h") << usage;
+    QTest::newRow("--version") << QStringLiteral("--version") << QByteArray("plimble5 5.0");
+    QTest::newRow("-v") << QStringLiteral("-v") << QByteArray("plimble5 5.0");
+}
+
+// Answered on standard output, with no vornish5 started, and none needed.
+void TestPlimble::helpAndVersion()
+{
+    QFETCH(QString, argument);
+    QFETCH(QByteArray, firstLine);
+    QVERIFY(m_sandbox->addStub(markingStub("exit 0")));
+    const PlimbleRun run = m_sandbox->run({argument});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.standardError, QByteArray());
+    QCOMPARE(run.standardOutput.left(run.standardOutput.indexOf('\n')), firstLine);
+    QVERIFY(run.standardOutput.endsWith('\n'));
+    QVERIFY(!QFile::exists(marker()));
+}
+
+void TestPlimble::helpNotWritable()
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full");
+    QProcess process;
+    m_sandbox->prepare(process, {QStringLiteral("--help")});
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start();
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardError(),
+             category + "Could not write to standard output: " + QByteArray(std::strerror(ENOSPC)) + "\n");
 }
 
 void TestPlimble::noVornish_data()
@@ -265,6 +311,13 @@ void TestPlimble::childArguments_data()
                                 << QByteArray("[--check][--stdout][--xinclude][book.xml]");
     QTest::newRow("--xinclude, looks like an option") << QStringList{xinclude, xinclude}
                                                       << QByteArray("[--check][--stdout][--xinclude][--][--xinclude]");
+    // Help and version are asked for alone; otherwise these are documents.
+    QTest::newRow("./--help") << QStringList{QStringLiteral("./--help")}
+                              << QByteArray("[--check][--stdout][./--help]");
+    QTest::newRow("--help after --xinclude") << QStringList{xinclude, QStringLiteral("--help")}
+                                             << QByteArray("[--check][--stdout][--xinclude][--][--help]");
+    QTest::newRow("-v after --xinclude") << QStringList{xinclude, QStringLiteral("-v")}
+                                         << QByteArray("[--check][--stdout][--xinclude][--][-v]");
     // Alone, it can only be the document.
     QTest::newRow("--xinclude alone") << QStringList{xinclude} << QByteArray("[--check][--stdout][--][--xinclude]");
 }
@@ -297,7 +350,7 @@ void TestPlimble::exitStatus_data()
     QTest::newRow("terminated after writing") << sh << QByteArray("printf partial >&2; kill -TERM $$") << 128 + 15
                                               << QByteArray("partial");
     QTest::newRow("cannot be started") << QByteArray("/nonexistent/interpreter") << QByteArray("exit 0") << 254
-                                       << QByteArray();
+                                       << category + "Could not start \"%BIN%/vornish5\": ";
 }
 
 void TestPlimble::exitStatus()
@@ -312,7 +365,15 @@ void TestPlimble::exitStatus()
     QVERIFY(run.finished);
     QCOMPARE(run.exitStatus, QProcess::NormalExit);
     QCOMPARE(run.exitCode, exitCode);
-    QCOMPARE(run.standardError, errorOutput);
+    errorOutput.replace("%BIN%", QFile::encodeName(m_sandbox->binDir()));
+    if (exitCode != 254) {
+        QCOMPARE(run.standardError, errorOutput);
+        return;
+    }
+    // The reason after the name is the system's, in Qt's words.
+    QVERIFY2(run.standardError.startsWith(errorOutput), run.standardError.constData());
+    QVERIFY(run.standardError.endsWith('\n'));
+    QCOMPARE(run.standardError.count('\n'), 1);
 }
 
 void TestPlimble::errorOutputPassedWhole()

@@ -1,5 +1,7 @@
 // A child that outlives the wrapper's 30 s: the wrapper gives up with 255,
-// shows none of the child's error output and leaves nothing running.
+// shows none of the child's error output but one message of its own that
+// names the limit and the command to run without it, and leaves nothing
+// running.
 
 #include "plimblesandbox.h"
 
@@ -26,11 +28,15 @@ void TestPlimbleTimeout::childRunsTooLong()
                             "echo 'never shown' >&2\n"
                             "wait"));
 
-    const PlimbleRun run = sandbox.run({QStringLiteral("book.xml")}, 60000);
+    // The document as a shell would need it quoted, and after --xinclude.
+    const PlimbleRun run = sandbox.run({QStringLiteral("--xinclude"), QStringLiteral("my book's.xml")}, 60000);
     QVERIFY(run.finished);
     QCOMPARE(run.exitStatus, QProcess::NormalExit);
     QCOMPARE(run.exitCode, 255);
-    QVERIFY2(run.standardError.isEmpty(), run.standardError.constData());
+    const QByteArray expected = "orbel.quarnel.core: Gave up on \"" + QFile::encodeName(sandbox.binDir())
+        + "/vornish5\" after 30 s: the validation was still running; a large document may need longer, "
+          "so run it without this limit: vornish5 --check --stdout --xinclude 'my book'\\''s.xml' > /dev/null\n";
+    QCOMPARE(run.standardError, expected);
     QVERIFY(run.standardOutput.isEmpty());
 
     const qint64 childPid = waitForPidFile(QString::fromLocal8Bit(child), 1000);

@@ -100,6 +100,8 @@ private Q_SLOTS:
     void init();
     void wrongArgumentCount_data();
     void wrongArgumentCount();
+    void helpAndVersion_data();
+    void helpAndVersion();
     void catalogueNotFound_data();
     void catalogueNotFound();
     void writesIndex_data();
@@ -207,6 +209,31 @@ void TestTessaly::wrongArgumentCount()
     QVERIFY(QDir(path(QStringLiteral("out"))).isEmpty());
 }
 
+void TestTessaly::helpAndVersion_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QByteArray>("firstLine");
+
+    const QByteArray usage = "Usage: " TESSALY_PATH " [options] xsl-dir custom-dir output-dir";
+    QTest::newRow("--help") << QStringLiteral("--help") << usage;
+    QTest::newRow("-h") << QStringLiteral("-h") << usage;
+    QTest::newRow("--version") << QStringLiteral("--version") << QByteArray("tessaly 5.0");
+    QTest::newRow("-v") << QStringLiteral("-v") << QByteArray("tessaly 5.0");
+}
+
+void TestTessaly::helpAndVersion()
+{
+    QFETCH(QString, argument);
+    QFETCH(QByteArray, firstLine);
+
+    const Run run = tessaly({argument});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.out.left(run.out.indexOf('\n')), firstLine);
+    QVERIFY(run.out.endsWith('\n'));
+    QVERIFY(QDir(path(QStringLiteral("out"))).isEmpty());
+}
+
 void TestTessaly::catalogueNotFound_data()
 {
     QTest::addColumn<QString>("l10nDir");
@@ -217,6 +244,8 @@ void TestTessaly::catalogueNotFound_data()
     QTest::newRow("catalogue is a directory") << QStringLiteral("dirxsl/") << QStringLiteral("dirxsl/common/l10n.xml");
     QTest::newRow("catalogue unreadable") << QStringLiteral("lockedxsl") << QStringLiteral("lockedxsl/common/l10n.xml");
     QTest::newRow("empty first argument") << QString() << QStringLiteral("/common/l10n.xml");
+    // Among three arguments "--help" is a directory like any other.
+    QTest::newRow("directory named --help") << QStringLiteral("--help") << QStringLiteral("--help/common/l10n.xml");
 }
 
 void TestTessaly::catalogueNotFound()

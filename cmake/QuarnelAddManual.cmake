@@ -1,5 +1,6 @@
 # quarnel_add_manual(TARGET name SOURCE index.docbook
-#                    [DESTINATION dir] [CACHE file] [CHECK] [XINCLUDE])
+#                    [DESTINATION dir] [INSTALL_COMPONENT component]
+#                    [CACHE file] [CHECK] [XINCLUDE])
 #
 # Renders a DocBook manual at build time with vornish5 (Quarnel::vornish5).
 #
@@ -13,7 +14,14 @@
 #   XINCLUDE     make the document's XIncludes (vornish5 --xinclude) before
 #                it is validated and rendered; one that fails fails the build
 #   DESTINATION  where "install" puts the result, by default
-#                ${CMAKE_INSTALL_DOCDIR}/<name>
+#                ${CMAKE_INSTALL_DOCDIR}/<name> (share/doc/<project>/<name>
+#                in a project without a language that has not set it)
+#   INSTALL_COMPONENT  the install component of the result, so that a
+#                packager can put the manual into a package of its own
+#                (cmake --install <dir> --component <component>)
+#
+# Needs no compiler: a project declared with project(docs NONE) may render
+# its manual.
 #
 # Without CACHE the chunked HTML lands in ${CMAKE_CURRENT_BINARY_DIR}/<name>/,
 # a folder of its own that is replaced whole on each run, so that pages of
@@ -39,7 +47,13 @@
 # a manual does not change with the machine it is built on.
 
 include_guard(GLOBAL)
-include(GNUInstallDirs)
+# GNUInstallDirs warns in a project without a language, where it cannot
+# tell the library directory; the manual only needs the documentation one.
+get_property(_quarnel_languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+if(_quarnel_languages AND NOT _quarnel_languages STREQUAL "NONE")
+    include(GNUInstallDirs)
+endif()
+unset(_quarnel_languages)
 include(${CMAKE_CURRENT_LIST_DIR}/QuarnelManualDependencies.cmake)
 
 set(_QUARNEL_RENDER_MANUAL_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QuarnelRenderManual.cmake)
@@ -70,7 +84,7 @@ if(POLICY CMP0116)
 endif()
 
 function(quarnel_add_manual)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "CHECK;XINCLUDE" "TARGET;SOURCE;DESTINATION;CACHE" "")
+    cmake_parse_arguments(PARSE_ARGV 0 arg "CHECK;XINCLUDE" "TARGET;SOURCE;DESTINATION;CACHE;INSTALL_COMPONENT" "")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "quarnel_add_manual: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
     endif()
@@ -136,13 +150,19 @@ function(quarnel_add_manual)
     endif()
 
     set(destination "${arg_DESTINATION}")
-    if(NOT destination)
+    if(NOT destination AND DEFINED CMAKE_INSTALL_DOCDIR)
         set(destination "${CMAKE_INSTALL_DOCDIR}/${name}")
+    elseif(NOT destination)
+        set(destination "share/doc/${PROJECT_NAME}/${name}")
+    endif()
+    set(component_args "")
+    if(arg_INSTALL_COMPONENT)
+        set(component_args COMPONENT "${arg_INSTALL_COMPONENT}")
     endif()
     if(arg_CACHE)
-        install(FILES "${output}" DESTINATION "${destination}")
+        install(FILES "${output}" DESTINATION "${destination}" ${component_args})
     else()
-        install(DIRECTORY "${html_dir}/" DESTINATION "${destination}")
+        install(DIRECTORY "${html_dir}/" DESTINATION "${destination}" ${component_args})
     endif()
 endfunction()
 

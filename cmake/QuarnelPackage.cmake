@@ -31,7 +31,14 @@ endif()
 
 # --- CMake config package ---------------------------------------------------
 
-install(EXPORT QuarnelTargets
+# Two export files: the programs need nothing of their users, while the
+# library brings its Qt 5 Core dependency, which a documentation-only
+# project has no reason to install.
+install(EXPORT QuarnelProgramsTargets
+    NAMESPACE Quarnel::
+    DESTINATION ${QUARNEL_CMAKE_INSTALL_DIR}
+)
+install(EXPORT QuarnelLibraryTargets
     NAMESPACE Quarnel::
     DESTINATION ${QUARNEL_CMAKE_INSTALL_DIR}
 )
@@ -62,6 +69,8 @@ install(CODE "
     set(QUARNEL_PC_VERSION \"${PROJECT_VERSION}\")
     set(QUARNEL_PC_LIBDIR_REL \"${CMAKE_INSTALL_LIBDIR}\")
     set(QUARNEL_PC_INCLUDEDIR_REL \"${CMAKE_INSTALL_INCLUDEDIR}\")
+    set(QUARNEL_PC_BINDIR_REL \"${CMAKE_INSTALL_BINDIR}\")
+    set(QUARNEL_PC_DATADIR_REL \"${QUARNEL_INSTALL_DATADIR}\")
     include(\"${quarnel_package_dir}/QuarnelWritePkgConfig.cmake\")
 ")
 

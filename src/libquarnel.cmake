@@ -23,7 +23,7 @@ target_link_options(libquarnel PRIVATE
     LINKER:--exclude-libs,ALL
     LINKER:--no-undefined
 )
-install(TARGETS libquarnel EXPORT QuarnelTargets
+install(TARGETS libquarnel EXPORT QuarnelLibraryTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}

@@ -9,4 +9,4 @@ add_executable(plimble5
 )
 target_include_directories(plimble5 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(plimble5 PRIVATE Qt5::Core)
-install(TARGETS plimble5 EXPORT QuarnelTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS plimble5 EXPORT QuarnelProgramsTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -35,3 +35,15 @@ run_or_fail("" "${CXX_COMPILER}" -std=c++17 -fPIC
 
 set(LIBRARY_PATH "${libdir}")
 check_store_cache("${WORK}/storecache" "${WORK}")
+
+# A build system that runs the renderer finds it and its resource tree.
+foreach(variable vornish5 datadir)
+    run_or_fail(value "${PKG_CONFIG}" --variable=${variable} quarnel)
+    string(STRIP "${value}" ${variable})
+endforeach()
+if(NOT vornish5 STREQUAL "${STAGE}/bin/vornish5" OR NOT EXISTS "${vornish5}")
+    message(FATAL_ERROR "--variable=vornish5 gives ${vornish5}, not the staged ${STAGE}/bin/vornish5")
+endif()
+if(NOT datadir STREQUAL "${STAGE}/share/orbel5/quarnel" OR NOT IS_DIRECTORY "${datadir}/customization")
+    message(FATAL_ERROR "--variable=datadir gives ${datadir}, not the staged resource tree")
+endif()

@@ -152,17 +152,17 @@ bool commitPages(std::vector<PendingPage> &pending)
 // Chunk names come from the document: the page is made below outputFd
 // however the name is spelt, and whatever else changes the directories
 // while we write.
-bool writeChunk(int outputFd, const QString &name, QString filedata, bool replaceCharset,
+bool writeChunk(int outputFd, const QString &name, const QString &shownName, QString filedata, bool replaceCharset,
                 std::vector<PendingPage> &pending)
 {
     if (replaceCharset)
         replaceCharsetHeader(filedata);
-    PendingPage page{ConfinedFile(), name};
+    PendingPage page{ConfinedFile(), shownName};
     switch (startConfinedFile(outputFd, name, fromUnicode(filedata), page.file)) {
     case ConfinedStart::Outside:
-        return reportOutside(name);
+        return reportOutside(shownName);
     case ConfinedStart::Failed:
-        return reportUnwritten(name);
+        return reportUnwritten(shownName);
     case ConfinedStart::Finished:
         return true;
     case ConfinedStart::Pending:
@@ -170,6 +170,14 @@ bool writeChunk(int outputFd, const QString &name, QString filedata, bool replac
     }
     pending.push_back(std::move(page));
     return pending.size() < pagesPerBatch || commitPages(pending);
+}
+
+// A chunk's name is relative to the output directory; messages give it as
+// the user can find it from where the program was started: below the
+// directory as it was given, relative or absolute.
+QString shownChunkName(const QString &outputDir, const QString &name)
+{
+    return outputDir == QLatin1String(".") ? name : QDir(outputDir).filePath(name);
 }
 
 // Every marker, nested ones included, gives its own file, in the order the
@@ -185,7 +193,7 @@ bool writeChunks(const QString &output, const QString &outputDir, bool replaceCh
     bool allWritten = true;
     std::vector<PendingPage> pending;
     forEachChunk(output, [&](int, const QString &name, const QString &content) {
-        if (!writeChunk(outputFd, name, content, replaceCharset, pending))
+        if (!writeChunk(outputFd, name, shownChunkName(outputDir, name), content, replaceCharset, pending))
             allWritten = false;
     });
     allWritten = commitPages(pending) && allWritten;

@@ -310,9 +310,13 @@ void VornishOutputTest::refusesNamesOutsideOutputDirectory()
     if (!viaOutputDir)
         QVERIFY(render(vornish, doc));
     QCOMPARE(vornish.exitCode(), 1);
+    // Named as found from where the program was started: with -d below the
+    // directory as it was given, an absolute name as it is.
     QByteArray warnings;
-    for (const QString &name : refused)
-        warnings += "orbel.quarnel.core: Refusing to write outside the output directory \"" + name.toUtf8() + "\"\n";
+    for (const QString &name : refused) {
+        const QString shown = viaOutputDir ? QDir(QStringLiteral("out")).filePath(name) : name;
+        warnings += "orbel.quarnel.core: Refusing to write outside the output directory \"" + shown.toUtf8() + "\"\n";
+    }
     QCOMPARE(vornish.readAllStandardError(), warnings);
     QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     QVERIFY(!QFileInfo::exists(m_home.filePath(QStringLiteral("up.html"))));
@@ -381,6 +385,10 @@ void VornishOutputTest::writeFailures_data()
     QTest::newRow("chunk name is a directory")
         << nested << QStringList() << false << QStringLiteral("dir:b.html") << QStringLiteral("b.html")
         << QStringList{QStringLiteral("a.html"), QStringLiteral("c.html")};
+    // With -d the page is named below the directory as it was given.
+    QTest::newRow("chunk name is a directory, -d")
+        << nested << QStringList{QStringLiteral("-d"), QStringLiteral("out")} << false << QStringLiteral("dir:out/b.html")
+        << QStringLiteral("out/b.html") << QStringList{QStringLiteral("out/a.html"), QStringLiteral("out/c.html")};
     QTest::newRow("chunk directory blocked by a file")
         << subdir << QStringList() << false << QStringLiteral("file:guide") << QStringLiteral("guide/part/page.html")
         << QStringList{QStringLiteral("flat.html"), QStringLiteral("index.html")};

@@ -12,8 +12,21 @@ trap 'rm -rf "$work"' EXIT
 # in a system data folder; "zz-" keeps them apart from installed ones.
 mkdir -p "$work/res/customization" "$work/home/orbel5/quarnel/customization" \
     "$work/sys/orbel5/quarnel/customization" "$work/docs" "$work/fakehome/res/customization"
-touch "$work/res/customization/alpha.xsl" "$work/res/customization/beta.xsl" \
-    "$work/res/customization/catalog.xml" \
+# alpha.xsl and beta.xsl can be run; the parts they include or import
+# cannot, wherever the href stands and however it is quoted.
+cat >"$work/res/customization/alpha.xsl" <<'XSL'
+<xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform" version="1.0">
+  <xsl:import href="http://example.org/base/chunk.xsl"/><xsl:include href="part-one.xsl"/>
+</xsl:stylesheet>
+XSL
+cat >"$work/res/customization/beta.xsl" <<'XSL'
+<xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform" version="1.0">
+  <xsl:import
+      href = 'part-two.xsl'/>
+</xsl:stylesheet>
+XSL
+touch "$work/res/customization/part-one.xsl" "$work/res/customization/part-two.xsl" \
+    "$work/res/customization/catalog.xml" "$work/res/customization/chunk.xsl" \
     "$work/home/orbel5/quarnel/customization/zz-user.xsl" \
     "$work/sys/orbel5/quarnel/customization/zz-system.xsl" \
     "$work/fakehome/res/customization/tilde.xsl" \
@@ -54,8 +67,20 @@ expect "options match --help" "$help_options" -
 expect "long options by prefix" "$(lines --srcdir --stdout --stringparam --stylesheet)" --s
 expect "a flag takes no value: the document follows" "$work/docs/book.docbook" --xinclude "$work/docs/bo"
 
-expect "stylesheets of --srcdir only" "$(lines customization/alpha.xsl customization/beta.xsl)" \
+# A stylesheet named by a URL is not the local file of that name.
+expect "stylesheets of --srcdir only, runnable ones only" \
+    "$(lines customization/alpha.xsl customization/beta.xsl customization/chunk.xsl)" \
     --srcdir "$work/res" --stylesheet ""
+expect "an included part is not offered by its prefix" "" --srcdir "$work/res" --stylesheet customization/part
+# The resource tree beside the program: its chunking and one-page
+# stylesheets, none of the parts they are made of.
+installed_tree=$(dirname "$vornish")/../share/orbel5/quarnel
+if [[ -d $installed_tree/customization ]]; then
+    expect "the product's stylesheets" "$(lines customization/tamsel-chunk.xsl customization/tamsel-page.xsl)" \
+        --srcdir "$installed_tree" --stylesheet ""
+else
+    echo "skipped: no resource tree at $installed_tree"
+fi
 expect "srcdir and stylesheet written with =" "customization/alpha.xsl" \
     --srcdir = "$work/res" --stylesheet = customization/a
 CWORD=2 expect "srcdir after the stylesheet" "customization/beta.xsl" \

@@ -5,6 +5,7 @@
 #include "docbookxslt.h"
 #include "docbookxslt_p.h"
 #include "loggingcategory.h"
+#include "search_index.h"
 #include "vornish_common.h"
 #include "vornish_docbook5.h"
 #include "vornish_outputdir.h"
@@ -313,6 +314,7 @@ int runVornish(int argc, char **argv)
     QString output = Quarnel::transform(checkFilename, tssPath, params, input);
     if (output.isEmpty())
         fatal("Error:", "Unable to parse", checkFilename);
+    fillSearchIndex(output);
 
     const bool written = writeResult(std::move(output), cache, usingStdOut, usingOutput, outputOption, outputDir);
 

@@ -12,6 +12,11 @@ add_executable(vornish5
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_stringparam.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_outputdir.h
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_outputdir.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/search_index.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/search_index_p.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/search_index.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/search_page.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/search_terms.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/confinedwrite.h
     ${CMAKE_CURRENT_SOURCE_DIR}/confinedwrite.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/openwithoutwaiting.h

@@ -24,10 +24,15 @@
        chunker is imported in that one's place, so that the generated ids
        are the same. -->
   <xsl:include href="tamsel-document.xsl"/>
+  <xsl:include href="tamsel-root.xsl"/>
 
   <!-- The markers are parsed by vornish5, not by a browser: no
        indentation, so no stray text appears between them. -->
   <xsl:output method="html" encoding="UTF-8" indent="no"/>
+
+  <!-- Search: a box on every page and an index written beside them (see
+       tamsel-search.xsl); 0 writes neither. -->
+  <xsl:param name="tamsel.search" select="1"/>
 
   <!-- Chunking -->
   <xsl:param name="use.id.as.filename" select="1"/>
@@ -94,6 +99,22 @@
       </xsl:if>
       <xsl:copy-of select="$content"/>
     </FILENAME>
+    <xsl:call-template name="tamsel.shared.files">
+      <xsl:with-param name="filename" select="$filename"/>
+    </xsl:call-template>
+  </xsl:template>
+
+  <!-- The files that every page shares, written after the first page's
+       marker: outside every page, so that none is cut out of a page's
+       content (that cuts from a page's first nested marker through its
+       last). Called wherever a page's marker is written. -->
+  <xsl:template name="tamsel.shared.files">
+    <xsl:param name="filename"/>
+    <xsl:if test="$filename = concat($chunk.base.dir, $root.filename, $html.ext)">
+      <xsl:call-template name="tamsel.search.chunks">
+        <xsl:with-param name="dir" select="$chunk.base.dir"/>
+      </xsl:call-template>
+    </xsl:if>
   </xsl:template>
 
   <!-- write.chunk.with.doctype and write.text.chunk end up in write.chunk
@@ -106,6 +127,9 @@
     <!-- Before head.content, so that a stylesheet named with the
          html.stylesheet parameter still overrides the product's look. -->
     <xsl:call-template name="tamsel.style"/>
+    <xsl:call-template name="tamsel.search.head">
+      <xsl:with-param name="node" select="$node"/>
+    </xsl:call-template>
   </xsl:template>
 
   <xsl:template name="root.attributes">

@@ -530,6 +530,9 @@
       <xsl:with-param name="content" select="$content"/>
     </xsl:call-template>
   </FILENAME>
+  <xsl:call-template name="tamsel.shared.files">
+    <xsl:with-param name="filename" select="$filename"/>
+  </xsl:call-template>
 </xsl:template>
 
 <!-- ==================================================================== -->

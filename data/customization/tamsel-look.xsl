@@ -14,6 +14,9 @@
 <xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
                 version="1.0">
 
+  <!-- The search box of the navigation bar. -->
+  <xsl:include href="tamsel-search.xsl"/>
+
   <!-- Presentation is left to the style sheet: no inline styles, no
        presentational attributes on body; only the writing direction of
        right-to-left languages stays. -->
@@ -105,6 +108,7 @@
             </xsl:if>
           </div>
         </xsl:if>
+        <xsl:call-template name="tamsel.search.box"/>
       </div>
     </xsl:if>
   </xsl:template>
@@ -521,6 +525,9 @@ sup a, .footnote sup a { text-decoration: none; }
   pre { white-space: pre-wrap; }
 }
 </xsl:text>
+    <xsl:if test="$tamsel.search != 0">
+      <xsl:call-template name="tamsel.search.css"/>
+    </xsl:if>
   </xsl:template>
 
 </xsl:stylesheet>

@@ -31,6 +31,8 @@
   <!-- A browser reads the page as it stands: no indentation, which would
        add blanks inside inline markup and preformatted text. -->
   <xsl:output method="html" encoding="UTF-8" indent="no"/>
+  <!-- One page is searched with the browser's own search: no box. -->
+  <xsl:param name="tamsel.search" select="0"/>
 
   <!-- Tables of contents and numbering, as in the chunked pages. -->
   <xsl:param name="toc.section.depth" select="2"/>

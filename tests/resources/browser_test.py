@@ -245,6 +245,7 @@ def run(options, chromium, chromedriver, work):
     if status != 0 or errors.strip():
         return fail("vornish5 exited with %d: %s" % (status, errors))
     pages = sorted(name for name in os.listdir(outdir) if name.endswith(".html"))
+    written = sorted(os.listdir(outdir))
     if "index.html" not in pages:
         return fail("no index.html among the written files %s" % pages)
     print("rendered %d pages of %s" % (len(pages), options.document))
@@ -262,7 +263,7 @@ def run(options, chromium, chromedriver, work):
         parsed = PageText()
         parsed.feed(text)
         files[name] = parsed
-        problems += check_references(name, parsed, pages)
+        problems += check_references(name, parsed, written)
 
     sample_chars = {c for parsed in files.values() for c in "".join(parsed.text) if ord(c) > 0xFF}
     if not sample_chars:
@@ -279,6 +280,7 @@ def run(options, chromium, chromedriver, work):
                 seen[name] = driver.run(PAGE_SCRIPT)
             problems += check_pages(files, seen, outdir)
             take_screenshots(driver, outdir, options.screenshots)
+            problems += check_search(driver, files, outdir, options.screenshots)
             problems += check_one_page(options, driver, work)
         finally:
             driver.close()
@@ -367,7 +369,8 @@ def check_pages(files, seen, outdir):
         if "\ufffd" in text or re.search("[\u00c2\u00c3][\u0080-\u00bf]", text):
             problems.append("%s: the text shows signs of a wrong encoding" % name)
         for resource in page["resources"]:
-            problems.append("%s loaded %s" % (name, resource))
+            if not resource.startswith(prefix):
+                problems.append("%s loaded %s" % (name, resource))
 
         graph[name] = set()
         for link in page["links"]:
@@ -393,6 +396,139 @@ def check_pages(files, seen, outdir):
                 queue.append(target)
     for name in sorted(set(seen) - reached):
         problems.append("%s cannot be reached from index.html" % name)
+    return problems
+
+
+# --- Search ---------------------------------------------------------------
+
+# Types a query into the search box as a reader would (the input event the
+# box listens to) and reports what it lists, with the time the search took.
+SEARCH_SCRIPT = """
+var input = document.getElementById("tamsel-search-input");
+var panel = document.getElementById("tamsel-search-results");
+if (!input || !panel) return null;
+input.focus();
+input.value = arguments[0];
+var start = performance.now();
+input.dispatchEvent(new Event("input", {bubbles: true}));
+var took = performance.now() - start;
+var items = Array.from(panel.querySelectorAll("li > a"));
+return {
+  took: took,
+  shown: !panel.hidden,
+  text: panel.innerText,
+  links: items.map(a => a.href),
+  titles: items.map(a => a.querySelector(".tamsel-search-title").textContent),
+  marks: items.map(a => Array.from(a.querySelectorAll("mark"), m => m.textContent)),
+  resources: performance.getEntriesByType("resource").map(r => r.name)
+};
+"""
+
+# The index is read when the box is first used; the query waits for it.
+SEARCH_READY_SCRIPT = """
+var input = document.getElementById("tamsel-search-input");
+input.focus();
+return !!window.tamselSearchIndex;
+"""
+
+
+def search(driver, query):
+    deadline = time.monotonic() + 20
+    while not driver.run(SEARCH_READY_SCRIPT):
+        if time.monotonic() > deadline:
+            return None
+        time.sleep(0.1)
+    return driver.run(SEARCH_SCRIPT, query)
+
+
+def page_holding(files, text):
+    for name, parsed in sorted(files.items()):
+        if text in "".join(parsed.text):
+            return name
+    return None
+
+
+def set_color_scheme(driver, scheme):
+    driver._session_call("POST", "/goog/cdp/execute", {
+        "cmd": "Emulation.setEmulatedMedia",
+        "params": {"features": [{"name": "prefers-color-scheme", "value": scheme}]}})
+
+
+def check_search(driver, files, outdir, shots):
+    """The search box: hidden without JavaScript, shown with it; it finds
+    a known page by words of its title, in any case and without accents,
+    words of its Japanese text, and sections by their anchors; loads
+    nothing from outside the output; and the console stays clean."""
+    problems = []
+    prefix = "file://" + urllib.parse.quote(outdir) + "/"
+    start = "vornish5-output.html" if "vornish5-output.html" in files else "index.html"
+    with open(os.path.join(outdir, start), encoding="utf-8") as page:
+        markup = page.read()
+    if not re.search(r'<div class="tamsel-search" id="tamsel-search" role="search" hidden(="hidden")?>', markup):
+        problems.append("%s does not hold the search box hidden until its script shows it" % start)
+
+    driver.console_errors()
+    driver.window(*WIDE)
+    driver.open(prefix + start)
+    if driver.run("var b = document.getElementById('tamsel-search'); return !b || b.hidden;"):
+        return problems + ["%s shows no search box" % start]
+
+    cases = [
+        # (query, page expected first, what must be marked)
+        ("chunk marker format", "chunk-format.html", "chunk"),
+        ("CHUNK Marker", "chunk-format.html", "chunk"),
+    ]
+    greeting = page_holding(files, "Grüße")
+    if greeting:
+        cases.append(("grusse", greeting, None))
+    japanese = page_holding(files, "文書を美しく")
+    if japanese:
+        cases.append(("文書を美しく", japanese, None))
+        cases.append(("美", japanese, None))
+    for query, expected, marked in cases:
+        found = search(driver, query)
+        if found is None:
+            problems.append("the search index was not loaded for %r" % query)
+            break
+        if not found["shown"] or not found["links"]:
+            problems.append("the search for %r listed nothing: %r" % (query, found["text"][:200]))
+            continue
+        names = [urllib.parse.unquote(link[len(prefix):]).partition("#")[0] for link in found["links"]]
+        if names[0] != expected and not (marked is None and expected in names):
+            problems.append("the search for %r lists %s, not %s first" % (query, names[:3], expected))
+        if marked and not any(marked in " ".join(m).lower() for m in found["marks"][:1]):
+            problems.append("the search for %r marks %r in its first result, not %r" % (query, found["marks"][:1], marked))
+        for resource in found["resources"]:
+            if not resource.startswith(prefix):
+                problems.append("the search loaded %s" % resource)
+        print("search %r: %d results, %.1f ms, first %s" % (query, len(found["links"]), found["took"], found["links"][0]))
+
+    # A hit inside a section with an id opens the page at that section.
+    found = search(driver, "cache file formats")
+    anchored = [link for link in (found or {}).get("links", []) if "#" in link]
+    if not anchored:
+        problems.append("no result of 'cache file formats' opens a section: %s" % (found or {}).get("links"))
+    else:
+        driver.open(anchored[0])
+        fragment = urllib.parse.unquote(anchored[0].partition("#")[2])
+        if not driver.run("return !!document.getElementById(arguments[0]);", fragment):
+            problems.append("the result %s names no anchor of its page" % anchored[0])
+
+    missing = search(driver, "zzqxjv")
+    if missing and missing["links"]:
+        problems.append("a word of no page found %s" % missing["links"])
+
+    # The results in both colour schemes, wide and on a phone.
+    for scheme in ("light", "dark"):
+        set_color_scheme(driver, scheme)
+        for label, (width, height) in (("wide", WIDE), ("narrow", NARROW)):
+            driver.window(width, height)
+            driver.open(prefix + start)
+            search(driver, "chunk marker")
+            driver.screenshot(os.path.join(shots, "search-%s-%s.png" % (scheme, label)))
+    set_color_scheme(driver, "light")
+    driver.window(*WIDE)
+    problems += ["the search: the console says %s" % message for message in driver.console_errors()]
     return problems
 
 

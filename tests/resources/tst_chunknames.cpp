@@ -103,7 +103,11 @@ void TestChunkNames::pagesGetTheNamesTheyAreLinkedBy()
     QCOMPARE(errors, QString());
     QStringList expected = chapterPages + QStringList{QStringLiteral("index.html")};
     expected.sort();
-    QCOMPARE(filesBelow(m_pages), expected);
+    // Beside the pages, the files they share.
+    QStringList written = filesBelow(m_pages);
+    QVERIFY(written.removeOne(QStringLiteral("tamsel-search.js")));
+    QVERIFY(written.removeOne(QStringLiteral("tamsel-search-index.js")));
+    QCOMPARE(written, expected);
 
     for (const QString &page : qAsConst(expected)) {
         const QSet<QString> targets = linkTargets(QString::fromUtf8(fileContents(m_pages + QLatin1Char('/') + page)));

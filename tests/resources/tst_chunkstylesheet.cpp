@@ -147,8 +147,10 @@ void TestChunkStylesheet::markersNestAsTheBook()
     QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
     // Chunk files are named after the ids; sections below the first level
     // stay on their parent's page.
+    // The files every page shares follow the first page's marker.
     QCOMPARE(parsed.tree, QStringLiteral("index.html(intro.html(intro-background.html,intro-goals.html),"
-                                         "usage.html(options.html),reference.html)"));
+                                         "usage.html(options.html),reference.html),"
+                                         "tamsel-search.js,tamsel-search-index.js"));
 }
 
 void TestChunkStylesheet::everyPageStandsAlone()
@@ -157,7 +159,9 @@ void TestChunkStylesheet::everyPageStandsAlone()
     QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
     QVERIFY(!parsed.chunks.isEmpty());
     for (const Chunk &chunk : parsed.chunks) {
-        const QString &page = chunk.ownContent;
+        if (!chunk.name.endsWith(QLatin1String(".html")))
+            continue;
+        QString page = chunk.ownContent;
         const QByteArray name = chunk.name.toUtf8();
         QVERIFY2(page.startsWith(QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">")), name.constData());
         // The rewrite only fires on the exact element, so finding its
@@ -176,6 +180,9 @@ void TestChunkStylesheet::everyPageStandsAlone()
         QVERIFY2(page.contains(QStringLiteral("class=\"navheader\"")), name.constData());
         // Nothing from outside the output directory.
         QVERIFY2(!page.contains(QStringLiteral("rel=\"stylesheet\"")), name.constData());
+        // The one script, from the root of the output.
+        QCOMPARE(page.count(QStringLiteral("<script src=\"tamsel-search.js\" defer></script>")), 1);
+        page.remove(QStringLiteral("<script src=\"tamsel-search.js\" defer></script>"));
         QVERIFY2(!page.contains(QStringLiteral(" src=")), name.constData());
         QVERIFY2(!page.contains(QStringLiteral("file:")), name.constData());
         QCOMPARE(page.count(QStringLiteral("</html>")), 1);
@@ -202,8 +209,10 @@ void TestChunkStylesheet::stylesheetWritesTheExactMeta()
 
     const Parsed parsed = parseMarkers(QString::fromUtf8(xsltproc.readAllStandardOutput()));
     QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
-    QCOMPARE(parsed.chunks.size(), 7);
+    QCOMPARE(parsed.chunks.size(), 9);
     for (const Chunk &chunk : parsed.chunks) {
+        if (!chunk.name.endsWith(QLatin1String(".html")))
+            continue;
         QCOMPARE(chunk.ownContent.count(exactMeta), 1);
         QCOMPARE(chunk.ownContent.count(QStringLiteral("http-equiv")), 1);
     }
@@ -243,7 +252,7 @@ void TestChunkStylesheet::languageComesFromLang()
     QVERIFY(writeTextFile(document, languageBook(lang)));
     const Parsed parsed = parseMarkers(renderWhole(document));
     QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
-    QCOMPARE(parsed.tree, QStringLiteral("index.html(one.html,two.html)"));
+    QCOMPARE(parsed.tree, QStringLiteral("index.html(one.html,two.html),tamsel-search.js,tamsel-search-index.js"));
     const QString index = parsed.chunks.first().ownContent;
     QVERIFY2(index.contains(QStringLiteral("<html lang=\"%1\">").arg(htmlLang)), qPrintable(index.left(200)));
     QVERIFY2(index.contains(tocTitle), qPrintable(tocTitle));

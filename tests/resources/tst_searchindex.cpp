@@ -1,0 +1,202 @@
+// The search index that vornish5 writes beside the chunked pages: filled
+// from the pages' own text (not their navigation), folded as the browser
+// script folds queries, with the sections that links can open; and
+// nothing of the search when the stylesheet is asked for none.
+
+#include "vornishtest.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+namespace
+{
+
+const QString indexName = QStringLiteral("tamsel-search-index.js");
+
+struct Rendered
+{
+    bool ok = false;
+    QString whole;
+    QString errors;
+};
+
+Rendered render(const QStringList &options)
+{
+    QTemporaryDir home;
+    QProcess process;
+    Rendered rendered;
+    const bool ran = runVornish(process,
+                                QStringList{QStringLiteral("--stdout"), QStringLiteral("--srcdir"), testResources()}
+                                    + options + QStringList{testCase(QStringLiteral("search.docbook"))},
+                                home.path(), testEnvironment(home.path()));
+    rendered.errors = QString::fromUtf8(process.readAllStandardError());
+    rendered.ok = ran && process.exitCode() == 0 && rendered.errors.isEmpty();
+    rendered.whole = QString::fromUtf8(process.readAllStandardOutput());
+    return rendered;
+}
+
+// The content of the top-level chunk name (the shared files are not nested).
+QString chunk(const QString &whole, const QString &name)
+{
+    const QString open = QStringLiteral("<FILENAME filename=\"%1\">").arg(name);
+    const int start = whole.indexOf(open);
+    if (start < 0)
+        return QString();
+    const int contentStart = start + open.size();
+    return whole.mid(contentStart, whole.indexOf(QStringLiteral("</FILENAME>"), contentStart) - contentStart);
+}
+
+// The index as the script reads it.
+QJsonObject parseIndex(const QString &script)
+{
+    const QString prefix = QStringLiteral("window.tamselSearchIndex = ");
+    if (!script.startsWith(prefix))
+        return QJsonObject();
+    QString json = script.mid(prefix.size()).trimmed();
+    json.chop(1); // the ";"
+    return QJsonDocument::fromJson(json.toUtf8()).object();
+}
+
+// The section numbers of a term's postings, decoded as the script does.
+QList<int> sectionsOf(const QJsonObject &index, const QString &term)
+{
+    const QJsonArray terms = index.value(QStringLiteral("terms")).toArray();
+    const QString digits = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    for (int t = 0; t < terms.size(); ++t) {
+        if (terms.at(t).toString() != term)
+            continue;
+        QList<int> sections;
+        int value = 0;
+        int section = -1;
+        for (const QChar c : index.value(QStringLiteral("postings")).toArray().at(t).toString()) {
+            const int digit = digits.indexOf(c);
+            value = value * 32 + (digit & 31);
+            if (digit >= 32)
+                continue;
+            section += (value >> 2) + 1;
+            sections << section;
+            value = 0;
+        }
+        return sections;
+    }
+    return {};
+}
+
+// "page#id" for every section that holds term ("page" for a page's own text).
+QStringList placesOf(const QJsonObject &index, const QString &term)
+{
+    const QJsonArray pages = index.value(QStringLiteral("pages")).toArray();
+    const QJsonArray sections = index.value(QStringLiteral("sections")).toArray();
+    QStringList places;
+    for (const int number : sectionsOf(index, term)) {
+        const QJsonArray section = sections.at(number).toArray();
+        const QString page = pages.at(section.at(0).toInt()).toArray().at(0).toString();
+        const QString id = section.at(1).toString();
+        places << (id.isEmpty() ? page : page + QLatin1Char('#') + id);
+    }
+    return places;
+}
+
+} // namespace
+
+class TestSearchIndex : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void indexIsFilled();
+    void termsLeadToTheirSections_data();
+    void termsLeadToTheirSections();
+    void pagesInDirectoriesLinkTheRoot();
+    void noSearchWhenTurnedOff();
+
+private:
+    Rendered m_rendered;
+    QJsonObject m_index;
+};
+
+void TestSearchIndex::initTestCase()
+{
+    m_rendered = render(QStringList());
+    QVERIFY2(m_rendered.ok, qPrintable(m_rendered.errors));
+    m_index = parseIndex(chunk(m_rendered.whole, indexName));
+}
+
+void TestSearchIndex::indexIsFilled()
+{
+    const QString script = chunk(m_rendered.whole, indexName);
+    QVERIFY2(!script.contains(QStringLiteral("tamsel-search-index*/")), "the placeholder is left");
+    // ASCII whatever the locale, and no "<": the quoted markers stay text.
+    QVERIFY(std::all_of(script.cbegin(), script.cend(), [](QChar c) { return c.unicode() < 0x80; }));
+    QVERIFY(!script.contains(QLatin1Char('<')));
+    QCOMPARE(m_index.value(QStringLiteral("version")).toInt(), 1);
+    QStringList hrefs;
+    for (const QJsonValue page : m_index.value(QStringLiteral("pages")).toArray())
+        hrefs << page.toArray().at(0).toString();
+    hrefs.sort();
+    QCOMPARE(hrefs, QStringList({QStringLiteral("alpha-deep.html"), QStringLiteral("alpha.html"),
+                                 QStringLiteral("gamma.html"), QStringLiteral("index.html"),
+                                 QStringLiteral("sub/beta.html")}));
+    QVERIFY(!chunk(m_rendered.whole, QStringLiteral("tamsel-search.js")).isEmpty());
+}
+
+void TestSearchIndex::termsLeadToTheirSections_data()
+{
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QStringList>("places");
+    QTest::newRow("a word of one page") << QStringLiteral("zebrafish") << QStringList{QStringLiteral("alpha.html")};
+    QTest::newRow("a word of a section with an id")
+        << QStringLiteral("quokkas") << QStringList{QStringLiteral("alpha-deep.html#alpha-hidden-nook")};
+    QTest::newRow("its title") << QStringLiteral("nook")
+                               << QStringList{QStringLiteral("alpha-deep.html#alpha-hidden-nook")};
+    QTest::newRow("accents and sharp s folded") << QStringLiteral("grusse") << QStringList{QStringLiteral("alpha.html")};
+    QTest::newRow("umlaut folded") << QStringLiteral("koln") << QStringList{QStringLiteral("alpha.html")};
+    QTest::newRow("upper case folded") << QStringLiteral("alpha") << QStringList{QStringLiteral("alpha.html")};
+    QTest::newRow("Japanese pair") << QStringLiteral("文書") << QStringList{QStringLiteral("sub/beta.html")};
+    QTest::newRow("Japanese pair across kana") << QStringLiteral("語の") << QStringList{QStringLiteral("sub/beta.html")};
+    QTest::newRow("last character of a run") << QStringLiteral("書") << QStringList{QStringLiteral("sub/beta.html")};
+    // Other pages name the chapter in their navigation and contents.
+    QTest::newRow("title word, not from navigation")
+        << QStringLiteral("omicron") << QStringList{QStringLiteral("gamma.html")};
+    QTest::newRow("words of the quoted marker") << QStringLiteral("filename")
+                                                << QStringList{QStringLiteral("sub/beta.html")};
+    QTest::newRow("one letter is no term") << QStringLiteral("a") << QStringList();
+    QTest::newRow("navigation words") << QStringLiteral("prev") << QStringList();
+}
+
+void TestSearchIndex::termsLeadToTheirSections()
+{
+    QFETCH(QString, term);
+    QFETCH(QStringList, places);
+    QVERIFY(!m_index.isEmpty());
+    QCOMPARE(placesOf(m_index, term), places);
+}
+
+void TestSearchIndex::pagesInDirectoriesLinkTheRoot()
+{
+    const QString beta = m_rendered.whole.mid(m_rendered.whole.indexOf(QStringLiteral("<FILENAME filename=\"sub/beta.html\">")));
+    QVERIFY(beta.contains(QStringLiteral("<script src=\"../tamsel-search.js\" defer></script>")));
+    const QString alpha = m_rendered.whole.mid(m_rendered.whole.indexOf(QStringLiteral("<FILENAME filename=\"alpha.html\">")));
+    QVERIFY(alpha.contains(QStringLiteral("<script src=\"tamsel-search.js\" defer></script>")));
+    // Hidden until the script shows it: no box without JavaScript.
+    QVERIFY(alpha.contains(QRegularExpression(QStringLiteral("<div class=\"tamsel-search\"[^>]* hidden"))));
+}
+
+void TestSearchIndex::noSearchWhenTurnedOff()
+{
+    const Rendered off = render({QStringLiteral("--stringparam"), QStringLiteral("tamsel.search=0")});
+    QVERIFY2(off.ok, qPrintable(off.errors));
+    QVERIFY(off.whole.contains(QStringLiteral("<FILENAME filename=\"alpha.html\">")));
+    QVERIFY(!off.whole.contains(QStringLiteral("tamsel-search")));
+}
+
+QTEST_GUILESS_MAIN(TestSearchIndex)
+#include "tst_searchindex.moc"

@@ -107,10 +107,16 @@
   <!-- The files that every page shares, written after the first page's
        marker: outside every page, so that none is cut out of a page's
        content (that cuts from a page's first nested marker through its
-       last). Called wherever a page's marker is written. -->
+       last). Called wherever a page's marker is written, in the context
+       of the page's element. A run with rootid has no index.html: there
+       they follow the page of the element it names. -->
   <xsl:template name="tamsel.shared.files">
     <xsl:param name="filename"/>
-    <xsl:if test="$filename = concat($chunk.base.dir, $root.filename, $html.ext)">
+    <xsl:if test="$filename = concat($chunk.base.dir, $root.filename, $html.ext)
+                  or ($rootid != '' and generate-id(.) = generate-id(key('id', $rootid)[1]))">
+      <xsl:call-template name="tamsel.style.chunk">
+        <xsl:with-param name="dir" select="$chunk.base.dir"/>
+      </xsl:call-template>
       <xsl:call-template name="tamsel.search.chunks">
         <xsl:with-param name="dir" select="$chunk.base.dir"/>
       </xsl:call-template>
@@ -126,7 +132,9 @@
     <meta name="viewport" content="width=device-width, initial-scale=1"/>
     <!-- Before head.content, so that a stylesheet named with the
          html.stylesheet parameter still overrides the product's look. -->
-    <xsl:call-template name="tamsel.style"/>
+    <xsl:call-template name="tamsel.style.link">
+      <xsl:with-param name="node" select="$node"/>
+    </xsl:call-template>
     <xsl:call-template name="tamsel.search.head">
       <xsl:with-param name="node" select="$node"/>
     </xsl:call-template>

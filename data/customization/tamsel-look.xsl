@@ -1,15 +1,17 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!--
-  The look of Quarnel's HTML pages: one inline style sheet, written into the
-  head of every page so that each page stands alone in the output
-  directory, and navigation bars made for that style sheet.
+  The look of Quarnel's HTML pages: one style sheet, and navigation bars
+  made for it. The one page carries it inline ("tamsel.style"); the chunked
+  pages link the one copy written at the root of the output, tamsel.css
+  ("tamsel.style.link" and "tamsel.style.chunk"), and need nothing from
+  outside the output directory either way.
 
-  Included by tamsel-chunk.xsl and tamsel-page.xsl, which call the
-  template "tamsel.style"; the navigation bars serve the chunked pages.
-  The style sheet holds no "<" and no "&": the HTML output method writes
-  the content of a style element as it stands. It is ASCII only, too: a
-  page written in a narrower encoding gets character references for what
-  that encoding lacks, and those mean nothing inside a style element.
+  Included by tamsel-chunk.xsl and tamsel-page.xsl; the navigation bars
+  serve the chunked pages. The style sheet holds no "<" and no "&": the
+  HTML output method writes the content of a style element as it stands.
+  It is ASCII only, too: a file written in a narrower encoding gets
+  character references for what that encoding lacks, and those mean
+  nothing inside a style sheet.
 -->
 <xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
                 version="1.0">
@@ -27,10 +29,38 @@
     </xsl:if>
   </xsl:template>
 
+  <!-- The one page carries its style sheet inline. -->
   <xsl:template name="tamsel.style">
     <style type="text/css">
       <xsl:call-template name="tamsel.css"/>
     </style>
+  </xsl:template>
+
+  <!-- The chunked pages share one copy of it, tamsel.css at the root of
+       the output: a page links it from there however deep it lies, so
+       that the style sheet is written once, not once a page. -->
+  <xsl:template name="tamsel.style.link">
+    <xsl:param name="node" select="."/>
+    <xsl:variable name="root">
+      <xsl:call-template name="tamsel.root.prefix">
+        <xsl:with-param name="node" select="$node"/>
+      </xsl:call-template>
+    </xsl:variable>
+    <link rel="stylesheet" type="text/css" href="{$root}tamsel.css"/>
+  </xsl:template>
+
+  <!-- The file itself, as a chunk of the root page's directory, so that
+       the files, -o, -\-stdout and -\-cache all hold it. Written as it
+       stands: the HTML output method would write its ">" as a reference,
+       as in any text. -->
+  <xsl:template name="tamsel.style.chunk">
+    <xsl:param name="dir" select="''"/>
+    <xsl:variable name="css">
+      <xsl:call-template name="tamsel.css"/>
+    </xsl:variable>
+    <FILENAME filename="{$dir}tamsel.css">
+      <xsl:value-of select="$css" disable-output-escaping="yes"/>
+    </FILENAME>
   </xsl:template>
 
   <!-- ==================================================================

@@ -30,8 +30,9 @@ run_or_fail("" ${CMAKE_COMMAND} --install "${build}" --prefix "${installed}" --c
 file(GLOB_RECURSE files RELATIVE "${installed}" "${installed}/*")
 list(SORT files)
 set(expected share/doc/QuarnelDocsConsumer/guide/first.html share/doc/QuarnelDocsConsumer/guide/index.html
-    share/doc/QuarnelDocsConsumer/guide/tamsel-search-index.js share/doc/QuarnelDocsConsumer/guide/tamsel-search.js)
-list(FILTER files EXCLUDE REGEX "\\.(css|png|svg)$")
+    share/doc/QuarnelDocsConsumer/guide/tamsel-search-index.js share/doc/QuarnelDocsConsumer/guide/tamsel-search.js
+    share/doc/QuarnelDocsConsumer/guide/tamsel.css)
+list(FILTER files EXCLUDE REGEX "\\.(png|svg)$")
 if(NOT files STREQUAL expected)
     message(FATAL_ERROR "The doc component installed ${files} instead of ${expected}")
 endif()

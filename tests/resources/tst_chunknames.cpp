@@ -104,7 +104,9 @@ void TestChunkNames::pagesGetTheNamesTheyAreLinkedBy()
     QStringList expected = chapterPages + QStringList{QStringLiteral("index.html")};
     expected.sort();
     // Beside the pages, the files they share.
-    QStringList written = filesBelow(m_pages);
+    const QStringList all = filesBelow(m_pages);
+    QStringList written = all;
+    QVERIFY(written.removeOne(QStringLiteral("tamsel.css")));
     QVERIFY(written.removeOne(QStringLiteral("tamsel-search.js")));
     QVERIFY(written.removeOne(QStringLiteral("tamsel-search-index.js")));
     QCOMPARE(written, expected);
@@ -112,7 +114,7 @@ void TestChunkNames::pagesGetTheNamesTheyAreLinkedBy()
     for (const QString &page : qAsConst(expected)) {
         const QSet<QString> targets = linkTargets(QString::fromUtf8(fileContents(m_pages + QLatin1Char('/') + page)));
         for (const QString &target : targets)
-            QVERIFY2(expected.contains(target), qPrintable(page + QStringLiteral(" links to the missing ") + target));
+            QVERIFY2(all.contains(target), qPrintable(page + QStringLiteral(" links to the missing ") + target));
         // Every chapter links to the four others, whatever their names.
         if (page == QLatin1String("index.html"))
             continue;

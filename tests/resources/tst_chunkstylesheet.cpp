@@ -1,10 +1,12 @@
 // The product's chunking stylesheet, run by the real vornish5 and by
 // xsltproc against the build tree's resource tree: one well-formed chunk
 // marker per page, nested as the chunker nests the pages, every page with
-// the content-type element that the charset rewrite looks for.
+// the content-type element that the charset rewrite looks for, and the
+// files the pages share written once beside them.
 
 #include "vornishtest.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +22,18 @@ const QString closeMarker = QStringLiteral("</FILENAME>");
 const QString exactMeta = QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
 // What vornish5 makes of it in a UTF-8 locale, whose codec Qt names UTF-8.
 const QString rewrittenMeta = QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">");
+// The chunks after the first page's: the files every page shares.
+const QString sharedTree = QStringLiteral(",tamsel.css,tamsel-search.js,tamsel-search-index.js");
+
+bool isPage(const QString &name)
+{
+    return name.endsWith(QLatin1String(".html"));
+}
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
 
 struct Chunk {
     QString name;
@@ -96,12 +110,13 @@ QProcessEnvironment catalogEnvironment(const QString &home)
 }
 
 // The whole result of vornish5, markers included, for document.
-QString renderWhole(const QString &document)
+QString renderWhole(const QString &document, const QStringList &options = QStringList())
 {
     QTemporaryDir home;
     QProcess process;
-    const bool ran = runVornish(process, {QStringLiteral("--stdout"), QStringLiteral("--srcdir"), testResources(), document},
-                                home.path(), catalogEnvironment(home.path()));
+    const QStringList arguments = QStringList{QStringLiteral("--stdout"), QStringLiteral("--srcdir"), testResources()}
+                                  + options + QStringList{document};
+    const bool ran = runVornish(process, arguments, home.path(), catalogEnvironment(home.path()));
     const QByteArray errors = process.readAllStandardError();
     if (!ran || process.exitCode() != 0 || !errors.isEmpty()) {
         qWarning("vornish5 failed: %s", errors.constData());
@@ -133,10 +148,13 @@ class TestChunkStylesheet : public QObject
 
 private Q_SLOTS:
     void markersNestAsTheBook();
+    void rootidGetsTheSharedFilesToo();
     void everyPageStandsAlone();
     void stylesheetWritesTheExactMeta();
     void languageComesFromLang_data();
     void languageComesFromLang();
+    void sharedFilesAreWrittenAsTheyStand();
+    void pagesBelowTheRootLinkUp();
 };
 
 void TestChunkStylesheet::markersNestAsTheBook()
@@ -149,8 +167,18 @@ void TestChunkStylesheet::markersNestAsTheBook()
     // stay on their parent's page.
     // The files every page shares follow the first page's marker.
     QCOMPARE(parsed.tree, QStringLiteral("index.html(intro.html(intro-background.html,intro-goals.html),"
-                                         "usage.html(options.html),reference.html),"
-                                         "tamsel-search.js,tamsel-search-index.js"));
+                                         "usage.html(options.html),reference.html)")
+                              + sharedTree);
+}
+
+// Without index.html, the shared files follow the page of the element
+// rootid names, which links them as every page does.
+void TestChunkStylesheet::rootidGetsTheSharedFilesToo()
+{
+    const Parsed parsed = parseMarkers(renderWhole(testCase(QStringLiteral("book.docbook")),
+                                                   {QStringLiteral("--stringparam"), QStringLiteral("rootid=intro")}));
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+    QCOMPARE(parsed.tree, QStringLiteral("intro.html(intro-background.html,intro-goals.html)") + sharedTree);
 }
 
 void TestChunkStylesheet::everyPageStandsAlone()
@@ -159,7 +187,7 @@ void TestChunkStylesheet::everyPageStandsAlone()
     QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
     QVERIFY(!parsed.chunks.isEmpty());
     for (const Chunk &chunk : parsed.chunks) {
-        if (!chunk.name.endsWith(QLatin1String(".html")))
+        if (!isPage(chunk.name))
             continue;
         QString page = chunk.ownContent;
         const QByteArray name = chunk.name.toUtf8();
@@ -169,18 +197,14 @@ void TestChunkStylesheet::everyPageStandsAlone()
         QCOMPARE(page.count(QStringLiteral("http-equiv")), 1);
         QVERIFY2(page.contains(rewrittenMeta), name.constData());
         QVERIFY2(page.contains(QStringLiteral("<meta name=\"viewport\"")), name.constData());
-        QCOMPARE(page.count(QStringLiteral("<style")), 1);
-        // A character reference, all a narrower locale encoding could
-        // write for anything else, would not be read inside a style element.
-        const int styleStart = page.indexOf(QStringLiteral("<style"));
-        const QString style = page.mid(styleStart, page.indexOf(QStringLiteral("</style>")) - styleStart);
-        QVERIFY2(std::all_of(style.cbegin(), style.cend(), [](QChar c) { return c.unicode() < 0x80; }),
-                 "the style sheet is not ASCII only");
+        // The look comes from the one file beside the pages.
+        QCOMPARE(page.count(QStringLiteral("<style")), 0);
         QCOMPARE(page.count(QStringLiteral("<title>")), 1);
         QVERIFY2(page.contains(QStringLiteral("class=\"navheader\"")), name.constData());
-        // Nothing from outside the output directory.
-        QVERIFY2(!page.contains(QStringLiteral("rel=\"stylesheet\"")), name.constData());
-        // The one script, from the root of the output.
+        // Nothing from outside the output directory: the style sheet and
+        // the one script, from its root.
+        QCOMPARE(page.count(QStringLiteral("rel=\"stylesheet\"")), 1);
+        QCOMPARE(page.count(QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"tamsel.css\">")), 1);
         QCOMPARE(page.count(QStringLiteral("<script src=\"tamsel-search.js\" defer></script>")), 1);
         page.remove(QStringLiteral("<script src=\"tamsel-search.js\" defer></script>"));
         QVERIFY2(!page.contains(QStringLiteral(" src=")), name.constData());
@@ -209,9 +233,9 @@ void TestChunkStylesheet::stylesheetWritesTheExactMeta()
 
     const Parsed parsed = parseMarkers(QString::fromUtf8(xsltproc.readAllStandardOutput()));
     QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
-    QCOMPARE(parsed.chunks.size(), 9);
+    QCOMPARE(parsed.chunks.size(), 10);
     for (const Chunk &chunk : parsed.chunks) {
-        if (!chunk.name.endsWith(QLatin1String(".html")))
+        if (!isPage(chunk.name))
             continue;
         QCOMPARE(chunk.ownContent.count(exactMeta), 1);
         QCOMPARE(chunk.ownContent.count(QStringLiteral("http-equiv")), 1);
@@ -252,12 +276,68 @@ void TestChunkStylesheet::languageComesFromLang()
     QVERIFY(writeTextFile(document, languageBook(lang)));
     const Parsed parsed = parseMarkers(renderWhole(document));
     QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
-    QCOMPARE(parsed.tree, QStringLiteral("index.html(one.html,two.html),tamsel-search.js,tamsel-search-index.js"));
+    QCOMPARE(parsed.tree, QStringLiteral("index.html(one.html,two.html)") + sharedTree);
     const QString index = parsed.chunks.first().ownContent;
     QVERIFY2(index.contains(QStringLiteral("<html lang=\"%1\">").arg(htmlLang)), qPrintable(index.left(200)));
     QVERIFY2(index.contains(tocTitle), qPrintable(tocTitle));
     QVERIFY2(index.contains(next), qPrintable(next));
     QVERIFY2(index.contains(body), qPrintable(body));
+}
+
+// Written once, after the pages, as they stand: the HTML output method
+// must not write a style sheet's ">" as a reference. ASCII only, since a
+// character reference, all a narrower locale encoding could write for
+// anything else, means nothing in a style sheet.
+void TestChunkStylesheet::sharedFilesAreWrittenAsTheyStand()
+{
+    const Parsed parsed = parseMarkers(renderWhole(testCase(QStringLiteral("book.docbook"))));
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+    QHash<QString, QString> shared;
+    for (const Chunk &chunk : parsed.chunks) {
+        if (!isPage(chunk.name)) {
+            QVERIFY2(!shared.contains(chunk.name), qPrintable(chunk.name));
+            shared.insert(chunk.name, chunk.ownContent);
+        }
+    }
+    const QString css = shared.value(QStringLiteral("tamsel.css"));
+    QVERIFY(css.contains(QStringLiteral(":root {")));
+    QVERIFY(css.contains(QStringLiteral(".book > .titlepage")));
+    QVERIFY(css.contains(QStringLiteral(".tamsel-search {")));
+    QVERIFY(isAscii(css));
+    QVERIFY(!css.contains(QLatin1Char('&')) && !css.contains(QLatin1Char('<')));
+}
+
+// A page in a directory of its own links the style sheet from the root,
+// where it is written once. A stylesheet named with html.stylesheet comes
+// after the look, so that it overrides it.
+void TestChunkStylesheet::pagesBelowTheRootLinkUp()
+{
+    QTemporaryDir dir;
+    const QString document = dir.filePath(QStringLiteral("book.docbook"));
+    QVERIFY(writeTextFile(document, QByteArrayLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<!DOCTYPE book PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\"\n"
+        "  \"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">\n"
+        "<book><title>B</title>\n"
+        "<chapter id=\"one\"><?dbhtml dir=\"guide\"?><title>Eins</title><para>1</para>\n"
+        "<sect1 id=\"deep\"><?dbhtml dir=\"more\"?><title>Tief</title><para>1</para></sect1></chapter>\n"
+        "</book>\n")));
+    QTemporaryDir home;
+    QProcess process;
+    QVERIFY(runVornish(process, {QStringLiteral("--stdout"), QStringLiteral("--srcdir"), testResources(),
+                                 QStringLiteral("--stringparam"), QStringLiteral("html.stylesheet=mine.css"), document},
+                       home.path(), catalogEnvironment(home.path())));
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    const Parsed parsed = parseMarkers(QString::fromUtf8(process.readAllStandardOutput()));
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+    QCOMPARE(parsed.tree, QStringLiteral("index.html(guide/one.html(guide/more/deep.html))") + sharedTree);
+    const QStringList ups{QString(), QStringLiteral("../"), QStringLiteral("../../")};
+    for (int level = 0; level < ups.size(); ++level) {
+        const QString &page = parsed.chunks.at(level).ownContent;
+        const int look = page.indexOf(QStringLiteral("href=\"%1tamsel.css\"").arg(ups.at(level)));
+        QVERIFY2(look > 0, qPrintable(parsed.chunks.at(level).name));
+        QVERIFY(page.indexOf(QStringLiteral("href=\"%1mine.css\"").arg(ups.at(level))) > look);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestChunkStylesheet)

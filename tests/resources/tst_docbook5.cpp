@@ -49,7 +49,8 @@ void TestDocBook5::renderedQuietly_data()
                              << QStringList{QStringLiteral("index-page.html"), QStringLiteral("index.html"),
                                             QStringLiteral("intro-goals.html"), QStringLiteral("intro.html"),
                                             QStringLiteral("options.html"), QStringLiteral("tamsel-search-index.js"),
-                                            QStringLiteral("tamsel-search.js"), QStringLiteral("usage.html")};
+                                            QStringLiteral("tamsel-search.js"), QStringLiteral("tamsel.css"),
+                                            QStringLiteral("usage.html")};
     QTest::newRow("one page") << QStringLiteral("customization/tamsel-page.xsl")
                               << QStringList{QStringLiteral("index.html")};
 }

@@ -52,7 +52,7 @@ void TestInstalledTree::renderedWithoutSrcdir()
                                  QStringLiteral("intro-goals.html"), QStringLiteral("intro.html"),
                                  QStringLiteral("options.html"), QStringLiteral("reference.html"),
                                  QStringLiteral("tamsel-search-index.js"), QStringLiteral("tamsel-search.js"),
-                                 QStringLiteral("usage.html")}));
+                                 QStringLiteral("tamsel.css"), QStringLiteral("usage.html")}));
     QVERIFY(fileContents(QDir(out).filePath(QStringLiteral("intro.html")))
                 .contains("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">"));
 }

@@ -25,6 +25,8 @@
        are the same. -->
   <xsl:include href="tamsel-document.xsl"/>
   <xsl:include href="tamsel-root.xsl"/>
+  <!-- Sections with an empty title get no heading and no contents line. -->
+  <xsl:include href="tamsel-untitled.xsl"/>
 
   <!-- The markers are parsed by vornish5, not by a browser: no
        indentation, so no stray text appears between them. -->

@@ -303,6 +303,8 @@ h4.title { font-size: 1.12rem; }
 h5.title, h6.title { font-size: 1rem; }
 .titlepage { margin-bottom: 1.25rem; }
 .titlepage hr { display: none; }
+/* A section with an empty title has an empty title page. */
+.titlepage:empty { display: none; }
 p { margin: 0 0 1rem; }
 a { color: var(--accent); text-decoration: none; }
 a:hover, a:focus-visible { text-decoration: underline; text-underline-offset: .15em; }
@@ -372,7 +374,6 @@ code, tt, kbd, .literal, .filename, .option, .varname, .function, .parameter,
 }
 code, tt, kbd { background: var(--code-inline); border-radius: 4px; padding: .1em .3em; }
 .command strong, .command b { font-weight: 600; }
-code.option, .command { white-space: nowrap; }
 .replaceable, .replaceable code { font-style: italic; }
 pre, .programlisting, .screen, .synopsis, .literallayout.monospaced {
   font-family: var(--mono);
@@ -399,6 +400,7 @@ pre code, pre tt, pre kbd { background: none; padding: 0; font-size: 1em; }
   border-radius: 8px;
   padding: .6rem 1rem;
   margin: 0 0 1.1rem;
+  overflow-x: auto;
 }
 .cmdsynopsis p, .funcsynopsis p { margin: 0; }
 .cmdsynopsis code, .funcsynopsis code { background: none; padding: 0; font-size: 1em; }
@@ -422,6 +424,14 @@ td > p:last-child, th > p:last-child { margin-bottom: 0; }
 .table > .title b, .example > .title b, .figure > .title b, .procedure > .title b { font-weight: 600; }
 .figure, .example, .informalexample, .mediaobject { margin: 1.25rem 0; }
 img { max-width: 100%; height: auto; }
+/* The table the stock stylesheets put around an image with a given size
+   keeps that width where there is room, and shrinks with the image where
+   there is not. */
+.mediaobject table, .inlinemediaobject table { max-width: 100%; }
+.mediaobject tr, .inlinemediaobject tr { height: auto; }
+/* Tables that only lay out a list or answers, not data: their cells break
+   a long word or address rather than widen the page. */
+.qandaset td, table.simplelist td, .calloutlist td { overflow-wrap: anywhere; }
 br.table-break, br.example-break, br.figure-break, br.equation-break { display: none; }
 
 /* Admonitions */
@@ -503,7 +513,7 @@ sup a, .footnote sup a { text-decoration: none; }
 .navheader .steps a:hover { background: var(--accent-soft); text-decoration: none; }
 .navfooter {
   display: grid;
-  grid-template-columns: 1fr 1fr;
+  grid-template-columns: minmax(0, 1fr) minmax(0, 1fr);
   gap: .75rem 1rem;
   margin-top: 3rem;
   padding-top: 1.25rem;
@@ -530,7 +540,7 @@ sup a, .footnote sup a { text-decoration: none; }
 .navheader .steps .next::after, .navfooter .card.next .dir::after { content: "\00a0\203A"; }
 [dir="rtl"] .navheader .steps .prev::before, [dir="rtl"] .navfooter .card.prev .dir::before { content: "\203A\00a0"; }
 [dir="rtl"] .navheader .steps .next::after, [dir="rtl"] .navfooter .card.next .dir::after { content: "\00a0\2039"; }
-.navfooter .navtitle { display: block; font-weight: 600; }
+.navfooter .navtitle { display: block; font-weight: 600; overflow-wrap: anywhere; }
 .navfooter .navmid { grid-column: 1 / -1; text-align: center; font-size: .85rem; }
 .navfooter .navmid a + a { margin-inline-start: 1.25rem; }
 
@@ -541,7 +551,7 @@ sup a, .footnote sup a { text-decoration: none; }
   h2.title { font-size: 1.35rem; }
   h3.title { font-size: 1.15rem; }
   .book > .titlepage h1.title, .article > .titlepage h2.title, .set > .titlepage h1.title { font-size: 1.9rem; }
-  .navfooter { grid-template-columns: 1fr; }
+  .navfooter { grid-template-columns: minmax(0, 1fr); }
   .navfooter .card.prev, .navfooter .card.next { grid-column: 1; }
   pre, .programlisting, .screen, .synopsis { font-size: .8rem; padding: .7rem .8rem; }
   div.toc dd { margin-inline-start: 1rem; }

@@ -22,6 +22,8 @@
        depend on the document alone, and a DocBook 5 document is rendered
        from its namespace-free copy without a note on every run. -->
   <xsl:include href="tamsel-document.xsl"/>
+  <!-- Sections with an empty title, as in the chunked pages. -->
+  <xsl:include href="tamsel-untitled.xsl"/>
   <!-- A big book costs in proportion to its size, as in chunks: numbers,
        labels, footnotes and the index are looked up, and long tables made
        row by row, instead of walking the document for each. -->

@@ -146,6 +146,10 @@ class WebDriver:
         entries = self._session_call("POST", "/se/log", {"type": "browser"})
         return [entry["message"] for entry in entries if entry.get("level") == "SEVERE"]
 
+    def cdp(self, command, params):
+        """A DevTools command, for what WebDriver itself cannot emulate."""
+        return self._session_call("POST", "/goog/cdp/execute", {"cmd": command, "params": params})
+
     def screenshot(self, path):
         with open(path, "wb") as out:
             out.write(base64.b64decode(self._session_call("GET", "/screenshot")))
@@ -222,8 +226,11 @@ def main():
     parser.add_argument("--chromium", default="")
     parser.add_argument("--chromedriver", default="")
     parser.add_argument("--screenshots", required=True)
+    parser.add_argument("--phone-book", default="")
     options = parser.parse_args()
-    for name in ("vornish", "srcdir", "document", "screenshots"):
+    for name in ("vornish", "srcdir", "document", "screenshots", "phone_book"):
+        if not getattr(options, name):
+            continue
         setattr(options, name, os.path.abspath(getattr(options, name)))
 
     chromium = options.chromium if os.path.isfile(options.chromium) else shutil.which("chromium")
@@ -282,6 +289,8 @@ def run(options, chromium, chromedriver, work):
             take_screenshots(driver, outdir, options.screenshots)
             problems += check_search(driver, files, outdir, options.screenshots)
             problems += check_one_page(options, driver, work)
+            if options.phone_book:
+                problems += check_phone(options, driver, work)
         finally:
             driver.close()
 
@@ -543,6 +552,181 @@ def take_screenshots(driver, outdir, shots):
         if second:
             driver.open(second)
             driver.screenshot(os.path.join(shots, "second-%s.png" % label))
+
+# ----------------------------------------------------------------------
+# Pages on a phone: a book that holds each thing that ran pages off the
+# right edge of a phone (a long command and option, a long term of a
+# variable list, a long word and address, a wide table, a long listing, an
+# image and its table with a fixed width) and sections whose titles are
+# empty, read at 390 x 844 CSS pixels in mobile emulation, light and dark.
+
+PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True}
+SCHEMES = ("light", "dark")
+# The chunks of the phone book that are photographed, per scheme.
+PHONE_SHOTS = ("commands", "terms", "words", "listings", "images", "titled-first")
+
+# What a page shows at phone width: whether it is wider than the viewport
+# and what sticks out; how the listing, the wide table and the image fit;
+# the headings and contents lines that are only a number; the resources it
+# loaded; and the page's background, to tell the schemes apart.
+PHONE_SCRIPT = """
+const width = document.documentElement.clientWidth;
+function scroller(element) {
+  for (let e = element; e && e !== document.body; e = e.parentElement) {
+    const overflow = getComputedStyle(e).overflowX;
+    if ((overflow === "auto" || overflow === "scroll") && e.scrollWidth > e.clientWidth) return e;
+  }
+  return null;
+}
+function describe(e) {
+  return e.tagName.toLowerCase() + (e.id ? "#" + e.id : "") + (e.className ? "." + String(e.className).split(" ").join(".") : "");
+}
+const sticking = [];
+for (const e of document.body.querySelectorAll("*")) {
+  if (e.getBoundingClientRect().right > width + 0.5 && !scroller(e.parentElement)) sticking.push(describe(e));
+}
+function box(selector) {
+  const e = document.querySelector(selector);
+  if (!e) return null;
+  const s = scroller(e) || e;
+  return {right: s.getBoundingClientRect().right, scrolls: s.scrollWidth > s.clientWidth,
+          overflow: getComputedStyle(s).overflowX};
+}
+const images = Array.from(document.querySelectorAll(".mediaobject img"), img => ({
+  width: img.getBoundingClientRect().width, right: img.getBoundingClientRect().right,
+  table: img.closest("table") ? img.closest("table").getBoundingClientRect().right : 0,
+  loaded: img.complete && img.naturalWidth > 0}));
+const numberOnly = Array.from(document.querySelectorAll("h1, h2, h3, h4, h5, h6, .toc dt"))
+  .map(e => e.textContent.trim()).filter(t => /^[0-9.\\s]*$/.test(t));
+return {
+  url: location.href,
+  width: width,
+  scrollWidth: document.documentElement.scrollWidth,
+  sticking: sticking.slice(0, 5),
+  listing: box("#long-listing"),
+  table: box("#wide-table table"),
+  images: images,
+  numberOnly: numberOnly,
+  ids: Array.from(document.querySelectorAll("[id]"), e => e.id),
+  text: document.body.textContent,
+  resources: performance.getEntriesByType("resource").map(r => r.name),
+  background: getComputedStyle(document.body).backgroundColor
+};
+"""
+
+
+def render_phone_book(options, outdir, stylesheet_options=()):
+    os.makedirs(outdir)
+    book_dir = os.path.dirname(options.phone_book)
+    for name in os.listdir(book_dir):
+        if name.endswith(".svg"):
+            shutil.copy(os.path.join(book_dir, name), outdir)
+    status, errors = render(options.vornish, options.srcdir, options.phone_book, outdir, stylesheet_options)
+    if status != 0 or errors.strip():
+        return "vornish5 on %s exited with %d: %s" % (options.phone_book, status, errors)
+    return ""
+
+
+def dark(background):
+    """Whether a computed rgb() colour is a dark one."""
+    channels = [int(c) for c in re.findall(r"\d+", background)[:3]]
+    return len(channels) == 3 and sum(channels) < 3 * 96
+
+
+def check_phone_page(name, page, scheme, outdir):
+    problems = []
+    where = "%s (%s, %d px)" % (name, scheme, PHONE["width"])
+    if page["scrollWidth"] > page["width"]:
+        problems.append("%s is %d px wide: %s sticks out" % (where, page["scrollWidth"], ", ".join(page["sticking"])))
+    elif page["sticking"]:
+        problems.append("%s: %s reaches past the right edge" % (where, ", ".join(page["sticking"])))
+    for label in ("listing", "table"):
+        box = page[label]
+        if box is None:
+            continue
+        if not box["scrolls"] or box["overflow"] not in ("auto", "scroll"):
+            problems.append("%s: the long %s does not scroll in its own box (%s)" % (where, label, box))
+        elif box["right"] > page["width"] + 0.5:
+            problems.append("%s: the box of the long %s reaches past the right edge" % (where, label))
+    for image in page["images"]:
+        if not image["loaded"]:
+            problems.append("%s: an image did not load" % where)
+        if image["right"] > page["width"] + 0.5 or image["table"] > page["width"] + 0.5:
+            problems.append("%s: an image %d px wide does not shrink to the page" % (where, image["width"]))
+    for text in page["numberOnly"]:
+        problems.append("%s: a heading or contents line shows only %r" % (where, text))
+    if dark(page["background"]) != (scheme == "dark"):
+        problems.append("%s: the background %s does not follow the scheme" % (where, page["background"]))
+    prefix = "file://" + urllib.parse.quote(outdir) + "/"
+    for resource in page["resources"]:
+        if not resource.startswith(prefix):
+            problems.append("%s loaded %s, outside the output directory" % (where, resource))
+    return problems
+
+
+def check_untitled(pages):
+    """The sections with empty titles keep their ids and their text; what
+    links to them lands."""
+    problems = []
+    ids = {i for page in pages.values() for i in page["ids"]}
+    text = " ".join(page["text"] for page in pages.values())
+    for section in ("untitled-plain", "untitled-blank", "untitled-element", "untitled-page"):
+        if section not in ids:
+            problems.append("the section %s lost its id" % section)
+        if section + "-text" not in ids:
+            problems.append("the text of the section %s is gone" % section)
+    if "Titled Inside an Untitled Section" not in text:
+        problems.append("the section inside an untitled one is gone")
+    return problems
+
+
+def read_at_phone_width(driver, outdir, names, shots, shot_prefix):
+    """Every page in both schemes; the problems, and the pages as seen."""
+    problems = []
+    seen = {}
+    driver.cdp("Emulation.setDeviceMetricsOverride", PHONE)
+    try:
+        for scheme in SCHEMES:
+            driver.cdp("Emulation.setEmulatedMedia", {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
+            driver.console_errors()
+            for name in names:
+                driver.open("file://" + urllib.parse.quote(os.path.join(outdir, name)))
+                page = driver.run(PHONE_SCRIPT)
+                seen[name] = page
+                problems += check_phone_page(name, page, scheme, outdir)
+                problems += ["%s (%s): the console says %s" % (name, scheme, message)
+                             for message in driver.console_errors()]
+                stem = name[:-len(".html")]
+                if stem in PHONE_SHOTS or shot_prefix == "phone-page":
+                    driver.screenshot(os.path.join(shots, "%s-%s-%s.png" % (shot_prefix, stem, scheme)))
+    finally:
+        driver.cdp("Emulation.setEmulatedMedia", {"features": []})
+        driver.cdp("Emulation.clearDeviceMetricsOverride", {})
+    return problems, seen
+
+
+def check_phone(options, driver, work):
+    """The phone book, chunked and as one page, at phone width."""
+    problems = []
+    outdir = os.path.join(work, "phone")
+    failure = render_phone_book(options, outdir)
+    if failure:
+        return [failure]
+    names = sorted(name for name in os.listdir(outdir) if name.endswith(".html"))
+    found, seen = read_at_phone_width(driver, outdir, names, options.screenshots, "phone")
+    problems += found + check_untitled(seen)
+    for element in ("long-command", "long-terms", "long-word", "long-url", "long-listing", "wide-table", "wide-image"):
+        if not any(element in page["ids"] for page in seen.values()):
+            problems.append("the phone book lost the case %s" % element)
+
+    page_dir = os.path.join(work, "phone-page")
+    failure = render_phone_book(options, page_dir, ["--stylesheet", PAGE_STYLESHEET])
+    if failure:
+        return problems + [failure]
+    found, seen = read_at_phone_width(driver, page_dir, ["index.html"], options.screenshots, "phone-page")
+    problems += found + check_untitled(seen)
+    print("phone book checked at %d px: %d pages and one page, light and dark" % (PHONE["width"], len(names)))
+    return problems
 
 
 if __name__ == "__main__":

@@ -243,6 +243,8 @@ void StylesheetSamenessTest::sameChunks_data()
         << QStringLiteral(SAMENESS_DATA "/crowded.docbook") << QStringList() << chunk;
     QTest::newRow("chunks in directories")
         << QStringLiteral(SAMENESS_DATA "/directories.docbook") << QStringList() << chunk;
+    // Sections with empty titles: their pages, contents lines and names.
+    QTest::newRow("sections with empty titles") << QStringLiteral(UNTITLED_SECTIONS) << QStringList() << chunk;
 
     // The same overrides under the one-page stylesheet, on html/docbook.xsl.
     const QString page = pageStylesheet;
@@ -268,6 +270,7 @@ void StylesheetSamenessTest::sameChunks_data()
         << QStringLiteral(SAMENESS_DATA "/index-groups.docbook") << QStringList() << page;
     QTest::newRow("one page: footnotes and formal objects")
         << QStringLiteral(SAMENESS_DATA "/numbering.docbook") << QStringList() << page;
+    QTest::newRow("one page: sections with empty titles") << QStringLiteral(UNTITLED_SECTIONS) << QStringList() << page;
 }
 
 void StylesheetSamenessTest::sameChunks()

@@ -408,7 +408,10 @@ pre code, pre tt, pre kbd { background: none; padding: 0; font-size: 1em; }
 
 /* Tables */
 .table, .informaltable { margin: 1.25rem 0; }
-.table-contents, .informaltable { overflow-x: auto; }
+/* A table scrolls in its own box rather than widen the page. The box of a
+   table with a tabstyle is named after it ("x", "x-contents"), and an
+   informal one is the table's only parent. */
+.table-contents, .informaltable, div[class$="-contents"], div:has(> table:only-child) { overflow-x: auto; }
 table { border-collapse: collapse; border-spacing: 0; font-size: .95rem; }
 .table-contents table, .informaltable table { min-width: 60%; }
 table { border: 0; }
@@ -431,7 +434,11 @@ img { max-width: 100%; height: auto; }
 .mediaobject tr, .inlinemediaobject tr { height: auto; }
 /* Tables that only lay out a list or answers, not data: their cells break
    a long word or address rather than widen the page. */
-.qandaset td, table.simplelist td, .calloutlist td { overflow-wrap: anywhere; }
+.qandaset td, table.simplelist td, .calloutlist td, table.blockquote td, .revhistory td { overflow-wrap: anywhere; }
+/* A grammar reads like code: it scrolls, as listings do. The stock table
+   around it has no box of its own, so it becomes one. */
+table.productionset { display: block; overflow-x: auto; }
+table.productionset table.productionset { display: table; }
 br.table-break, br.example-break, br.figure-break, br.equation-break { display: none; }
 
 /* Admonitions */

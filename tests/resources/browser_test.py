@@ -715,7 +715,8 @@ def check_phone(options, driver, work):
     names = sorted(name for name in os.listdir(outdir) if name.endswith(".html"))
     found, seen = read_at_phone_width(driver, outdir, names, options.screenshots, "phone")
     problems += found + check_untitled(seen)
-    for element in ("long-command", "long-terms", "long-word", "long-url", "long-listing", "wide-table", "wide-image"):
+    for element in ("long-command", "long-terms", "long-word", "long-url", "long-listing", "wide-table", "wide-image",
+                    "long-revision", "long-quote", "styled-table", "styled-informal"):
         if not any(element in page["ids"] for page in seen.values()):
             problems.append("the phone book lost the case %s" % element)
 

@@ -30,7 +30,7 @@ void TestInstalledTree::renderedWithoutSrcdir()
     const QString tree = prefix.filePath(QStringLiteral("share/orbel5/quarnel/customization/"));
     for (const char *name : {"catalog.xml", "tamsel-chunk.xsl", "tamsel-look.xsl", "tamsel-linear.xsl",
                              "tamsel-lookups.xsl", "tamsel-tables.xsl", "tamsel-crowded.xsl", "tamsel-document.xsl",
-                             "tamsel-page.xsl"})
+                             "tamsel-page.xsl", "tamsel-untitled.xsl"})
         QVERIFY2(QFileInfo(tree + QLatin1String(name)).isFile(), name);
 
     QTemporaryDir home;

@@ -5,9 +5,11 @@ headless Chromium, driven through chromedriver's WebDriver interface.
 Checks that every page loads as HTML, that every link between pages leads
 to an existing page and anchor, that every page can be reached from the
 first one, that the pages' titles and their text outside ASCII reach the
-browser as they stand in the files (no mojibake), and that nothing is
-loaded from outside the output directory. Saves screenshots of the first
-page, wide and narrow, for a person to look at.
+browser as they stand in the files (no mojibake), that nothing is asked for
+from outside the output directory and that the console reports no error.
+Reads every page once more on a phone (390 x 844 CSS pixels, mobile), in
+the light and the dark scheme: no page is wider than the screen. Saves
+screenshots, wide and narrow, for a person to look at.
 
 Then renders the book once more as one page with the one-page stylesheet
 and holds that page to the same, and further: every link inside it is a
@@ -20,6 +22,7 @@ Standard library only. Exit status 0 when every check holds.
 
 import argparse
 import base64
+import contextlib
 import html.parser
 import json
 import os
@@ -103,7 +106,9 @@ class WebDriver:
         capabilities = {"capabilities": {"alwaysMatch": {
             "browserName": "chrome",
             "goog:chromeOptions": {"binary": chromium, "args": args},
-            "goog:loggingPrefs": {"browser": "ALL"}}}}
+            # The performance log holds every request a page makes,
+            # also those that fail or never reach resource timing.
+            "goog:loggingPrefs": {"browser": "ALL", "performance": "ALL"}}}}
         self.session = self._call("POST", "/session", capabilities)["sessionId"]
 
     def _wait_ready(self):
@@ -146,6 +151,16 @@ class WebDriver:
         entries = self._session_call("POST", "/se/log", {"type": "browser"})
         return [entry["message"] for entry in entries if entry.get("level") == "SEVERE"]
 
+    def requests(self):
+        """What was asked for since the last call: (the asking page, the URL)."""
+        found = []
+        for entry in self._session_call("POST", "/se/log", {"type": "performance"}):
+            message = json.loads(entry["message"]).get("message", {})
+            if message.get("method") == "Network.requestWillBeSent":
+                params = message["params"]
+                found.append((params.get("documentURL", ""), params["request"]["url"]))
+        return found
+
     def cdp(self, command, params):
         """A DevTools command, for what WebDriver itself cannot emulate."""
         return self._session_call("POST", "/goog/cdp/execute", {"cmd": command, "params": params})
@@ -179,10 +194,79 @@ return {
   ids: Array.from(document.querySelectorAll("[id]"), e => e.id)
          .concat(Array.from(document.querySelectorAll("a[name]"), e => e.name)),
   links: Array.from(document.querySelectorAll("a[href]"), a => a.href),
-  resources: performance.getEntriesByType("resource").map(r => r.name),
   styled: getComputedStyle(document.body).maxWidth
 };
 """
+
+
+# --- What every reading of a page is held to ----------------------------
+# The checks of each feature read pages through read_page, in each colour
+# scheme through color_schemes and on a phone inside phone_emulation:
+#
+#     with phone_emulation(driver):
+#         for scheme in color_schemes(driver):
+#             page, problems = read_page(driver, outdir, name, SCRIPT, where)
+#
+# so that each of them holds every page it opens to the same: nothing asked
+# for from outside the output directory and no error on the console.
+
+SCHEMES = ("light", "dark")
+PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True}
+
+
+def file_url(outdir, name=""):
+    """The URL of a file of the output directory; of the directory itself,
+    with a closing slash, when no name is given."""
+    return "file://" + urllib.parse.quote(os.path.join(outdir, name))
+
+
+def outside_requests(driver, outdir, where):
+    """What the pages of the output asked for from outside it since the last
+    call. The browser's own pages are no concern; data: URLs are part of
+    the page that holds them."""
+    inside = file_url(outdir)
+    return ["%s asked for %s, outside the output directory" % (where, url)
+            for document, url in driver.requests()
+            if document.startswith(inside) and not url.startswith((inside, "data:"))]
+
+
+def console_problems(driver, where):
+    return ["%s: the console says %s" % (where, message) for message in driver.console_errors()]
+
+
+def read_page(driver, outdir, name, script, where):
+    """Opens the page name of the output and runs script on it: what the
+    script returned, and the problems of the console and the requests since
+    the last reading (a late error of the page before is blamed on this
+    one, never lost)."""
+    driver.open(file_url(outdir, name))
+    result = driver.run(script)
+    return result, console_problems(driver, where) + outside_requests(driver, outdir, where)
+
+
+def color_schemes(driver, schemes=SCHEMES):
+    """Each scheme in turn, as the reader's prefers-color-scheme, with what
+    came before it on the console and in the requests left behind; the
+    browser's own scheme again after the last one."""
+    try:
+        for scheme in schemes:
+            set_color_scheme(driver, scheme)
+            driver.console_errors()
+            driver.requests()
+            yield scheme
+    finally:
+        driver.cdp("Emulation.setEmulatedMedia", {"features": []})
+
+
+@contextlib.contextmanager
+def phone_emulation(driver):
+    """The screen of a phone: 390 x 844 CSS pixels, 1 device pixel a CSS
+    pixel, a mobile viewport and touch."""
+    driver.cdp("Emulation.setDeviceMetricsOverride", PHONE)
+    try:
+        yield
+    finally:
+        driver.cdp("Emulation.clearDeviceMetricsOverride", {})
 
 
 def render(vornish, srcdir, document, outdir, options=()):
@@ -282,11 +366,11 @@ def run(options, chromium, chromedriver, work):
         try:
             seen = {}
             for name in pages:
-                url = "file://" + urllib.parse.quote(os.path.join(outdir, name))
-                driver.open(url)
-                seen[name] = driver.run(PAGE_SCRIPT)
+                seen[name], found = read_page(driver, outdir, name, PAGE_SCRIPT, name)
+                problems += found
             problems += check_pages(files, seen, outdir)
             take_screenshots(driver, outdir, options.screenshots)
+            problems += check_book_on_phone(driver, outdir, pages, options.screenshots)
             problems += check_search(driver, files, outdir, options.screenshots)
             problems += check_one_page(options, driver, work)
             if options.phone_book:
@@ -329,11 +413,12 @@ def check_one_page(options, driver, work):
         if tag == "a" and attribute == "href" and not target.scheme and not value.startswith("#"):
             problems.append("%s: the link %r is not a fragment of the page" % (name, value))
 
-    url = "file://" + urllib.parse.quote(os.path.join(outdir, "index.html"))
+    url = file_url(outdir, "index.html")
     driver.console_errors()
-    driver.open(url)
-    seen = {"index.html": driver.run(PAGE_SCRIPT)}
-    problems += ["%s: the console says %s" % (name, message) for message in driver.console_errors()]
+    driver.requests()
+    page, found = read_page(driver, outdir, "index.html", PAGE_SCRIPT, name)
+    seen = {"index.html": page}
+    problems += found
     problems += check_pages({"index.html": parsed}, seen, outdir)
     if len(seen["index.html"]["links"]) < 20:
         problems.append("%s has hardly any links: %d" % (name, len(seen["index.html"]["links"])))
@@ -377,9 +462,6 @@ def check_pages(files, seen, outdir):
                 problems.append("%s: %r does not reach the browser as written" % (name, word))
         if "\ufffd" in text or re.search("[\u00c2\u00c3][\u0080-\u00bf]", text):
             problems.append("%s: the text shows signs of a wrong encoding" % name)
-        for resource in page["resources"]:
-            if not resource.startswith(prefix):
-                problems.append("%s loaded %s" % (name, resource))
 
         graph[name] = set()
         for link in page["links"]:
@@ -556,19 +638,19 @@ def take_screenshots(driver, outdir, shots):
 # ----------------------------------------------------------------------
 # Pages on a phone: a book that holds each thing that ran pages off the
 # right edge of a phone (a long command and option, a long term of a
-# variable list, a long word and address, a wide table, a long listing, an
-# image and its table with a fixed width) and sections whose titles are
-# empty, read at 390 x 844 CSS pixels in mobile emulation, light and dark.
+# variable list, a long word and address, wide tables, also with a style of
+# their own, a long listing, an image and its table with a fixed width, a
+# revision history and a quotation with a source) and sections whose
+# titles are empty, read on a phone, light and dark; and every page of the
+# book the test renders, read the same way.
 
-PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True}
-SCHEMES = ("light", "dark")
 # The chunks of the phone book that are photographed, per scheme.
-PHONE_SHOTS = ("commands", "terms", "words", "listings", "images", "titled-first")
+PHONE_SHOTS = ("commands.html", "terms.html", "words.html", "listings.html", "images.html", "titled-first.html")
 
 # What a page shows at phone width: whether it is wider than the viewport
 # and what sticks out; how the listing, the wide table and the image fit;
-# the headings and contents lines that are only a number; the resources it
-# loaded; and the page's background, to tell the schemes apart.
+# the headings and contents lines that are only a number; and the page's
+# background, to tell the schemes apart.
 PHONE_SCRIPT = """
 const width = document.documentElement.clientWidth;
 function scroller(element) {
@@ -609,7 +691,6 @@ return {
   numberOnly: numberOnly,
   ids: Array.from(document.querySelectorAll("[id]"), e => e.id),
   text: document.body.textContent,
-  resources: performance.getEntriesByType("resource").map(r => r.name),
   background: getComputedStyle(document.body).backgroundColor
 };
 """
@@ -633,9 +714,8 @@ def dark(background):
     return len(channels) == 3 and sum(channels) < 3 * 96
 
 
-def check_phone_page(name, page, scheme, outdir):
+def check_phone_page(where, page, scheme):
     problems = []
-    where = "%s (%s, %d px)" % (name, scheme, PHONE["width"])
     if page["scrollWidth"] > page["width"]:
         problems.append("%s is %d px wide: %s sticks out" % (where, page["scrollWidth"], ", ".join(page["sticking"])))
     elif page["sticking"]:
@@ -657,10 +737,6 @@ def check_phone_page(name, page, scheme, outdir):
         problems.append("%s: a heading or contents line shows only %r" % (where, text))
     if dark(page["background"]) != (scheme == "dark"):
         problems.append("%s: the background %s does not follow the scheme" % (where, page["background"]))
-    prefix = "file://" + urllib.parse.quote(outdir) + "/"
-    for resource in page["resources"]:
-        if not resource.startswith(prefix):
-            problems.append("%s loaded %s, outside the output directory" % (where, resource))
     return problems
 
 
@@ -680,28 +756,21 @@ def check_untitled(pages):
     return problems
 
 
-def read_at_phone_width(driver, outdir, names, shots, shot_prefix):
-    """Every page in both schemes; the problems, and the pages as seen."""
+def read_at_phone_width(driver, outdir, names, shots, shot_prefix, photographed):
+    """Every page on a phone in both schemes, the pages named in
+    photographed on screenshots; the problems, and the pages as seen."""
     problems = []
     seen = {}
-    driver.cdp("Emulation.setDeviceMetricsOverride", PHONE)
-    try:
-        for scheme in SCHEMES:
-            driver.cdp("Emulation.setEmulatedMedia", {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
-            driver.console_errors()
+    with phone_emulation(driver):
+        for scheme in color_schemes(driver):
             for name in names:
-                driver.open("file://" + urllib.parse.quote(os.path.join(outdir, name)))
-                page = driver.run(PHONE_SCRIPT)
+                where = "%s (%s, %d px)" % (name, scheme, PHONE["width"])
+                page, found = read_page(driver, outdir, name, PHONE_SCRIPT, where)
                 seen[name] = page
-                problems += check_phone_page(name, page, scheme, outdir)
-                problems += ["%s (%s): the console says %s" % (name, scheme, message)
-                             for message in driver.console_errors()]
-                stem = name[:-len(".html")]
-                if stem in PHONE_SHOTS or shot_prefix == "phone-page":
+                problems += found + check_phone_page(where, page, scheme)
+                if name in photographed:
+                    stem = name[:-len(".html")]
                     driver.screenshot(os.path.join(shots, "%s-%s-%s.png" % (shot_prefix, stem, scheme)))
-    finally:
-        driver.cdp("Emulation.setEmulatedMedia", {"features": []})
-        driver.cdp("Emulation.clearDeviceMetricsOverride", {})
     return problems, seen
 
 
@@ -713,7 +782,7 @@ def check_phone(options, driver, work):
     if failure:
         return [failure]
     names = sorted(name for name in os.listdir(outdir) if name.endswith(".html"))
-    found, seen = read_at_phone_width(driver, outdir, names, options.screenshots, "phone")
+    found, seen = read_at_phone_width(driver, outdir, names, options.screenshots, "phone", PHONE_SHOTS)
     problems += found + check_untitled(seen)
     for element in ("long-command", "long-terms", "long-word", "long-url", "long-listing", "wide-table", "wide-image",
                     "long-revision", "long-quote", "styled-table", "styled-informal"):
@@ -724,9 +793,19 @@ def check_phone(options, driver, work):
     failure = render_phone_book(options, page_dir, ["--stylesheet", PAGE_STYLESHEET])
     if failure:
         return problems + [failure]
-    found, seen = read_at_phone_width(driver, page_dir, ["index.html"], options.screenshots, "phone-page")
+    found, seen = read_at_phone_width(driver, page_dir, ["index.html"], options.screenshots, "phone-page",
+                                      ["index.html"])
     problems += found + check_untitled(seen)
     print("phone book checked at %d px: %d pages and one page, light and dark" % (PHONE["width"], len(names)))
+    return problems
+
+
+def check_book_on_phone(driver, outdir, pages, shots):
+    """Every page of the book the test renders, on a phone, light and dark;
+    the first page and one of the reference on screenshots."""
+    second = "vornish5-output.html" if "vornish5-output.html" in pages else pages[-1]
+    problems, _ = read_at_phone_width(driver, outdir, pages, shots, "manual-phone", ("index.html", second))
+    print("%d pages checked at %d px, light and dark" % (len(pages), PHONE["width"]))
     return problems
 
 

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <iterator>
 
 const QLatin1String searchIndexPlaceholder("/*tamsel-search-index*/");
 
@@ -159,6 +160,23 @@ void addSearchPage(SearchIndexData &index, const SearchPage &page)
         addSection(index, number, section);
 }
 
+void appendSearchIndex(SearchIndexData &index, SearchIndexData &&part)
+{
+    const int pageOffset = int(index.pageHrefs.size());
+    const quint32 postingOffset = quint32(index.sections.size()) * 4;
+    std::move(part.pageHrefs.begin(), part.pageHrefs.end(), std::back_inserter(index.pageHrefs));
+    std::move(part.pageTitles.begin(), part.pageTitles.end(), std::back_inserter(index.pageTitles));
+    for (SearchIndexData::Entry &entry : part.sections) {
+        entry.page += pageOffset;
+        index.sections.push_back(std::move(entry));
+    }
+    for (auto term = part.postings.cbegin(); term != part.postings.cend(); ++term) {
+        SearchPostings &postings = index.postings[term.key()];
+        for (const quint32 posting : term.value())
+            postings.push_back(posting + postingOffset);
+    }
+}
+
 QString searchIndexScript(const SearchIndexData &index)
 {
     QStringList terms = index.postings.keys();
@@ -202,15 +220,13 @@ bool fillSearchIndex(QString &result)
     const int openedAt = int(result.lastIndexOf(QLatin1String("<FILENAME filename="), at));
 
     QString indexName;
-    SearchIndexData index;
-    forEachChunk(result, [&](int chunkAt, const QString &name, const QString &content) {
-        if (chunkAt == openedAt)
-            indexName = name;
-        if (name.isEmpty() || !isPage(content))
-            return;
-        SearchPage page = readSearchPage(content);
-        page.href = name;
-        addSearchPage(index, page);
+    SearchIndexData index = indexSearchPages([&](const SearchPageSink &sink) {
+        forEachChunk(result, [&](int chunkAt, const QString &name, const QString &content) {
+            if (chunkAt == openedAt)
+                indexName = name;
+            if (!name.isEmpty() && isPage(content))
+                sink({name, content});
+        });
     });
     // Links in the index are relative to the index, where the script finds
     // the output's root.

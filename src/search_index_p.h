@@ -68,6 +68,22 @@ struct SearchIndexData
 // Adds a page's sections, their terms and the start of their text.
 void addSearchPage(SearchIndexData &index, const SearchPage &page);
 
+// Appends part, the index of pages that come after those of index.
+void appendSearchIndex(SearchIndexData &index, SearchIndexData &&part);
+
+// A page as the result holds it: its chunk name and its HTML.
+struct SearchPageChunk
+{
+    QString name;
+    QString content;
+};
+using SearchPageSink = std::function<void(SearchPageChunk &&page)>;
+
+// The index of the pages that produce hands to its sink, in the order it
+// hands them. Worker threads read the pages in batches while produce goes
+// on; the index is the same as one thread would make.
+SearchIndexData indexSearchPages(const std::function<void(const SearchPageSink &sink)> &produce);
+
 // The index as the browser script reads it: ASCII only, whatever the
 // locale the file is written in.
 QString searchIndexScript(const SearchIndexData &index);

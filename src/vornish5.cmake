@@ -17,11 +17,14 @@ add_executable(vornish5
     ${CMAKE_CURRENT_SOURCE_DIR}/search_index.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/search_page.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/search_terms.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/search_batches.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/confinedwrite.h
     ${CMAKE_CURRENT_SOURCE_DIR}/confinedwrite.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/openwithoutwaiting.h
     ${CMAKE_CURRENT_SOURCE_DIR}/openwithoutwaiting.cpp
 )
+# The search index reads the pages on threads of its own.
+find_package(Threads REQUIRED)
 # The logging category comes from quarnelcore, whose copy is linked in
 # statically, so the program carries its own accessor.
 target_link_libraries(vornish5 PRIVATE
@@ -31,6 +34,7 @@ target_link_libraries(vornish5 PRIVATE
     PkgConfig::LIBXSLT
     PkgConfig::LIBEXSLT
     libquarnel
+    Threads::Threads
 )
 if(TARGET mimalloc)
     # Nothing in the program names mimalloc: keep it among the libraries

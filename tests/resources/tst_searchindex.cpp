@@ -27,19 +27,36 @@ struct Rendered
     QString errors;
 };
 
-Rendered render(const QStringList &options)
+Rendered render(const QStringList &options, const QString &document = testCase(QStringLiteral("search.docbook")))
 {
     QTemporaryDir home;
     QProcess process;
     Rendered rendered;
     const bool ran = runVornish(process,
                                 QStringList{QStringLiteral("--stdout"), QStringLiteral("--srcdir"), testResources()}
-                                    + options + QStringList{testCase(QStringLiteral("search.docbook"))},
+                                    + options + QStringList{document},
                                 home.path(), testEnvironment(home.path()));
     rendered.errors = QString::fromUtf8(process.readAllStandardError());
     rendered.ok = ran && process.exitCode() == 0 && rendered.errors.isEmpty();
     rendered.whole = QString::fromUtf8(process.readAllStandardOutput());
     return rendered;
+}
+
+// A book of chapters that each hold a word of their own, with pages enough
+// for the index to be read in several batches of them.
+QByteArray manyChapters(int chapters)
+{
+    QByteArray book = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                      "<!DOCTYPE book PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\"\n"
+                      "  \"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">\n"
+                      "<book id=\"index\"><title>Many</title>\n";
+    const QByteArray filler = QByteArray("Common filler words for a long page. ").repeated(600);
+    for (int i = 0; i < chapters; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        book += "<chapter id=\"c" + n + "\"><title>Chapter " + n + "</title><para>own" + n + " " + filler
+            + "</para><sect1 id=\"c" + n + "-s\"><title>Inner</title><para>inner" + n + "</para></sect1></chapter>\n";
+    }
+    return book + "</book>\n";
 }
 
 // The content of the top-level chunk name (the shared files are not nested).
@@ -116,6 +133,7 @@ private slots:
     void termsLeadToTheirSections_data();
     void termsLeadToTheirSections();
     void pagesInDirectoriesLinkTheRoot();
+    void manyPagesKeepTheirPlaces();
     void noSearchWhenTurnedOff();
 
 private:
@@ -188,6 +206,29 @@ void TestSearchIndex::pagesInDirectoriesLinkTheRoot()
     QVERIFY(alpha.contains(QStringLiteral("<script src=\"tamsel-search.js\" defer></script>")));
     // Hidden until the script shows it: no box without JavaScript.
     QVERIFY(alpha.contains(QRegularExpression(QStringLiteral("<div class=\"tamsel-search\"[^>]* hidden"))));
+}
+
+void TestSearchIndex::manyPagesKeepTheirPlaces()
+{
+    // Over a megabyte of the pages' text alone: more than one batch, so
+    // the parts are joined.
+    const int chapters = 60;
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("many.xml"));
+    QVERIFY(writeTextFile(book, manyChapters(chapters)));
+    const Rendered many = render(QStringList(), book);
+    QVERIFY2(many.ok, qPrintable(many.errors));
+    const QJsonObject index = parseIndex(chunk(many.whole, indexName));
+    QVERIFY(!index.isEmpty());
+    for (int i = 0; i < chapters; i += 7) {
+        const QString n = QString::number(i);
+        QCOMPARE(placesOf(index, QStringLiteral("own") + n), QStringList{QStringLiteral("c%1.html").arg(n)});
+        QCOMPARE(placesOf(index, QStringLiteral("inner") + n), QStringList{QStringLiteral("c%1-s.html").arg(n)});
+    }
+    // A word of every chapter: one posting each, in page order.
+    const QList<int> sections = sectionsOf(index, QStringLiteral("filler"));
+    QCOMPARE(sections.size(), chapters);
+    QVERIFY(std::is_sorted(sections.cbegin(), sections.cend()));
 }
 
 void TestSearchIndex::noSearchWhenTurnedOff()

@@ -40,7 +40,8 @@ SearchPage readSearchPage(QStringView html);
 void forEachSearchTerm(QStringView text, const std::function<void(const QString &term)> &visit);
 
 // The folding the script applies to queries: lower case, NFKD, no marks,
-// NFC, "ß" as "ss".
+// NFC, and "ß", "æ", "œ" and the letters with a stroke ("ø", "ł", ...) as
+// the letters they are made of.
 QString foldSearchText(const QString &text);
 
 

@@ -98,6 +98,19 @@ void emitNoBlankRun(QStringView run, const std::function<void(const QString &)> 
         visit(characters.back().toString());
 }
 
+// Letters whose mark is part of their shape, which no decomposition takes
+// off, and ligatures: a reader types the letters they are written with.
+const struct
+{
+    char16_t letter;
+    const char *base;
+} baseLetters[] = {
+    {0x00DF, "ss"}, // sharp s
+    {0x00E6, "ae"}, {0x0153, "oe"}, // ligatures
+    {0x00F8, "o"},  {0x0142, "l"},  {0x0111, "d"}, {0x0127, "h"}, {0x0167, "t"}, // with a stroke
+    {0x0131, "i"}, // dotless i
+};
+
 } // namespace
 
 QString foldSearchText(const QString &text)
@@ -113,7 +126,8 @@ QString foldSearchText(const QString &text)
             kept.append(decomposed.constData() + start, at - start);
     }
     QString folded = kept.normalized(QString::NormalizationForm_C);
-    folded.replace(QChar(0x00DF), QLatin1String("ss"));
+    for (const auto &letter : baseLetters)
+        folded.replace(QChar(letter.letter), QLatin1String(letter.base));
     return folded;
 }
 

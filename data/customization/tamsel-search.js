@@ -24,6 +24,11 @@
   var WORD = /[\p{L}\p{N}\p{M}]/u;
   var MARKS = /\p{M}/gu;
   var ASCII = /^[\x00-\x7f]*$/;
+  // Letters whose mark no decomposition takes off, and ligatures, as the
+  // letters a reader types for them.
+  var BASE = {"\u00df": "ss", "\u00e6": "ae", "\u0153": "oe", "\u00f8": "o", "\u0142": "l",
+              "\u0111": "d", "\u0127": "h", "\u0167": "t", "\u0131": "i"};
+  var BASE_LETTERS = /[\u00df\u00e6\u0153\u00f8\u0142\u0111\u0127\u0167\u0131]/g;
   var SHOWN = 20;
   var SNIPPET = 180;
   var LONGEST_WORD = 64;
@@ -31,7 +36,8 @@
   function fold(text) {
     if (ASCII.test(text))
       return text.toLowerCase();
-    return text.toLowerCase().normalize("NFKD").replace(MARKS, "").normalize("NFC").replace(/\u00df/g, "ss");
+    return text.toLowerCase().normalize("NFKD").replace(MARKS, "").normalize("NFC")
+      .replace(BASE_LETTERS, function (letter) { return BASE[letter]; });
   }
 
   function classOf(ch) {

@@ -572,6 +572,10 @@ def check_search(driver, files, outdir, shots):
     greeting = page_holding(files, "Grüße")
     if greeting:
         cases.append(("grusse", greeting, None))
+    stroke = page_holding(files, "Øresund")
+    if stroke:
+        cases.append(("oresund", stroke, None))
+        cases.append(("ØRESUND", stroke, None))
     japanese = page_holding(files, "文書を美しく")
     if japanese:
         cases.append(("文書を美しく", japanese, None))

@@ -177,6 +177,8 @@ void TestSearchIndex::termsLeadToTheirSections_data()
                                << QStringList{QStringLiteral("alpha-deep.html#alpha-hidden-nook")};
     QTest::newRow("accents and sharp s folded") << QStringLiteral("grusse") << QStringList{QStringLiteral("alpha.html")};
     QTest::newRow("umlaut folded") << QStringLiteral("koln") << QStringList{QStringLiteral("alpha.html")};
+    QTest::newRow("o with a stroke folded") << QStringLiteral("oresund") << QStringList{QStringLiteral("alpha.html")};
+    QTest::newRow("l with a stroke folded") << QStringLiteral("lodz") << QStringList{QStringLiteral("alpha.html")};
     QTest::newRow("upper case folded") << QStringLiteral("alpha") << QStringList{QStringLiteral("alpha.html")};
     QTest::newRow("Japanese pair") << QStringLiteral("文書") << QStringList{QStringLiteral("sub/beta.html")};
     QTest::newRow("Japanese pair across kana") << QStringLiteral("語の") << QStringList{QStringLiteral("sub/beta.html")};

@@ -314,7 +314,10 @@ int runVornish(int argc, char **argv)
     QString output = Quarnel::transform(checkFilename, tssPath, params, input);
     if (output.isEmpty())
         fatal("Error:", "Unable to parse", checkFilename);
-    fillSearchIndex(output);
+    QElapsedTimer searchTimer;
+    searchTimer.start();
+    if (fillSearchIndex(output))
+        qCDebug(QuarnelLog) << "The search index took" << searchTimer.elapsed() << "ms";
 
     const bool written = writeResult(std::move(output), cache, usingStdOut, usingOutput, outputOption, outputDir);
 

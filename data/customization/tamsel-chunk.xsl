@@ -35,6 +35,9 @@
   <!-- Search: a box on every page and an index written beside them (see
        tamsel-search.xsl); 0 writes neither. -->
   <xsl:param name="tamsel.search" select="1"/>
+  <!-- The contents pane beside every page, and the keys that turn the
+       pages (see tamsel-pane.xsl); 0 writes neither. -->
+  <xsl:param name="tamsel.pane" select="1"/>
 
   <!-- Chunking -->
   <xsl:param name="use.id.as.filename" select="1"/>
@@ -119,6 +122,9 @@
       <xsl:call-template name="tamsel.style.chunk">
         <xsl:with-param name="dir" select="$chunk.base.dir"/>
       </xsl:call-template>
+      <xsl:call-template name="tamsel.pane.chunk">
+        <xsl:with-param name="dir" select="$chunk.base.dir"/>
+      </xsl:call-template>
       <xsl:call-template name="tamsel.search.chunks">
         <xsl:with-param name="dir" select="$chunk.base.dir"/>
       </xsl:call-template>
@@ -135,6 +141,9 @@
     <!-- Before head.content, so that a stylesheet named with the
          html.stylesheet parameter still overrides the product's look. -->
     <xsl:call-template name="tamsel.style.link">
+      <xsl:with-param name="node" select="$node"/>
+    </xsl:call-template>
+    <xsl:call-template name="tamsel.pane.head">
       <xsl:with-param name="node" select="$node"/>
     </xsl:call-template>
     <xsl:call-template name="tamsel.search.head">

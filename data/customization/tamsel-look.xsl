@@ -18,6 +18,8 @@
 
   <!-- The search box of the navigation bar. -->
   <xsl:include href="tamsel-search.xsl"/>
+  <!-- The contents pane beside the page. -->
+  <xsl:include href="tamsel-pane.xsl"/>
 
   <!-- Presentation is left to the style sheet: no inline styles, no
        presentational attributes on body; only the writing direction of
@@ -574,6 +576,9 @@ sup a, .footnote sup a { text-decoration: none; }
 </xsl:text>
     <xsl:if test="$tamsel.search != 0">
       <xsl:call-template name="tamsel.search.css"/>
+    </xsl:if>
+    <xsl:if test="$tamsel.pane != 0">
+      <xsl:call-template name="tamsel.pane.css"/>
     </xsl:if>
   </xsl:template>
 

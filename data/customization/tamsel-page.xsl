@@ -35,6 +35,8 @@
   <xsl:output method="html" encoding="UTF-8" indent="no"/>
   <!-- One page is searched with the browser's own search: no box. -->
   <xsl:param name="tamsel.search" select="0"/>
+  <!-- Nor a contents pane: the page holds its table of contents. -->
+  <xsl:param name="tamsel.pane" select="0"/>
 
   <!-- Tables of contents and numbering, as in the chunked pages. -->
   <xsl:param name="toc.section.depth" select="2"/>

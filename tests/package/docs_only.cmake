@@ -30,6 +30,7 @@ run_or_fail("" ${CMAKE_COMMAND} --install "${build}" --prefix "${installed}" --c
 file(GLOB_RECURSE files RELATIVE "${installed}" "${installed}/*")
 list(SORT files)
 set(expected share/doc/QuarnelDocsConsumer/guide/first.html share/doc/QuarnelDocsConsumer/guide/index.html
+    share/doc/QuarnelDocsConsumer/guide/tamsel-pane.js
     share/doc/QuarnelDocsConsumer/guide/tamsel-search-index.js share/doc/QuarnelDocsConsumer/guide/tamsel-search.js
     share/doc/QuarnelDocsConsumer/guide/tamsel.css)
 list(FILTER files EXCLUDE REGEX "\\.(png|svg)$")

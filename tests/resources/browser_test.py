@@ -9,7 +9,8 @@ browser as they stand in the files (no mojibake), that nothing is asked for
 from outside the output directory and that the console reports no error.
 Reads every page once more on a phone (390 x 844 CSS pixels, mobile), in
 the light and the dark scheme: no page is wider than the screen. Saves
-screenshots, wide and narrow, for a person to look at.
+screenshots, wide and narrow, for a person to look at. Then the search box
+and the contents pane, in light and dark mode.
 
 Then renders the book once more as one page with the one-page stylesheet
 and holds that page to the same, and further: every link inside it is a
@@ -142,6 +143,12 @@ class WebDriver:
 
     def run(self, script, *args):
         return self._session_call("POST", "/execute/sync", {"script": script, "args": list(args)})
+
+    def press(self, key):
+        """One key pressed and let go, at whatever has the focus."""
+        self._session_call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": [
+            {"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]}]})
+        self._session_call("DELETE", "/actions")
 
     def window(self, width, height):
         self._session_call("POST", "/window/rect", {"width": width, "height": height})
@@ -372,6 +379,7 @@ def run(options, chromium, chromedriver, work):
             take_screenshots(driver, outdir, options.screenshots)
             problems += check_book_on_phone(driver, outdir, pages, options.screenshots)
             problems += check_search(driver, files, outdir, options.screenshots)
+            problems += check_pane(driver, files, outdir, options.screenshots)
             problems += check_one_page(options, driver, work)
             if options.phone_book:
                 problems += check_phone(options, driver, work)
@@ -624,6 +632,132 @@ def check_search(driver, files, outdir, shots):
     set_color_scheme(driver, "light")
     driver.window(*WIDE)
     problems += ["the search: the console says %s" % message for message in driver.console_errors()]
+    return problems
+
+
+# --- Contents pane --------------------------------------------------------
+
+# What the pane shows on the page open now, and whether the page fits the
+# window's width.
+PANE_SCRIPT = """
+var pane = document.getElementById("tamsel-pane");
+var button = document.querySelector(".tamsel-pane-button");
+var html = document.documentElement;
+var result = {
+  pane: !!pane,
+  button: !!button && button.getBoundingClientRect().width > 0,
+  overflow: Math.max(html.scrollWidth, document.body.scrollWidth) - window.innerWidth,
+  next: (document.querySelector('link[rel="next"]') || {}).href || "",
+  prev: (document.querySelector('link[rel="prev"]') || {}).href || ""
+};
+if (!pane) return result;
+var box = pane.getBoundingClientRect();
+result.shown = box.width > 0 && box.height > 0;
+result.left = box.left;
+result.right = box.right;
+result.bodyLeft = document.body.getBoundingClientRect().left;
+var marked = pane.querySelectorAll('a[aria-current="page"]');
+result.marked = Array.from(marked, a => a.href);
+result.markedShown = marked.length === 1 && marked[0].getBoundingClientRect().height > 0;
+result.branchOpen = true;
+for (var e = marked[0]; e && e !== pane; e = e.parentElement)
+  if (e.hidden) result.branchOpen = false;
+result.lines = pane.querySelectorAll("a").length;
+return result;
+"""
+
+ARROW_LEFT = "\ue012"
+ARROW_RIGHT = "\ue014"
+
+
+def wait_for_location(driver, url, seconds=10):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if driver.run("return document.readyState === 'complete' ? location.href : '';") == url:
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def check_pane(driver, files, outdir, shots):
+    """The contents pane: none in the page files (the script builds it);
+    beside the page on a wide screen with the page shown marked and its
+    branch open; behind a button on a phone, open at the page shown and no
+    wider than the screen; the arrows turn the pages unless the reader
+    types in a field, and "/" moves to the search box."""
+    problems = []
+    for name in sorted(files):
+        with open(os.path.join(outdir, name), encoding="utf-8") as page:
+            markup = page.read()
+        if '<script src="tamsel-pane.js" defer></script>' not in markup:
+            problems.append("%s does not load the pane's script" % name)
+        if 'tamsel-pane"' in markup:
+            problems.append("%s holds pane markup, which would show without JavaScript" % name)
+
+    # A page below a chapter, so that its branch has to be opened.
+    start = "vornish5-output.html" if "vornish5-output.html" in files else sorted(files)[len(files) // 2]
+    url = file_url(outdir, start)
+    driver.window(*WIDE)
+    driver.console_errors()
+    driver.requests()
+    wide, found = read_page(driver, outdir, start, PANE_SCRIPT, "the pane of " + start)
+    problems += found
+    if not wide["pane"]:
+        return problems + ["%s has no contents pane" % start]
+    if not wide["shown"] or wide["left"] > 1:
+        problems.append("the pane is not on the left of a wide window: %r" % wide)
+    if wide["bodyLeft"] < wide["right"]:
+        problems.append("the page lies under the pane (%.0f < %.0f)" % (wide["bodyLeft"], wide["right"]))
+    if wide["button"]:
+        problems.append("a wide window shows the pane's button")
+    if wide["marked"] != [url]:
+        problems.append("the pane of %s marks %s" % (start, wide["marked"]))
+    elif not wide["markedShown"] or not wide["branchOpen"]:
+        problems.append("the pane of %s marks it inside a closed branch" % start)
+    if wide["lines"] < 10:
+        problems.append("the pane of %s shows %d lines only" % (start, wide["lines"]))
+    print("pane of %s: %d lines, %s marked" % (start, wide["lines"], wide["marked"]))
+
+    # The keys: right and left arrows to the next page and back, none of
+    # them while typing in the search box, and "/" to that box.
+    for key, target in ((ARROW_RIGHT, wide["next"]), (ARROW_LEFT, url)):
+        driver.press(key)
+        if not target or not wait_for_location(driver, target):
+            problems.append("the arrow key did not lead to %r but to %s" % (target, driver.run("return location.href;")))
+            driver.open(url)
+    driver.press("/")
+    if driver.run("return document.activeElement && document.activeElement.id;") != "tamsel-search-input":
+        problems.append('"/" does not move to the search box')
+    driver.press("a")
+    driver.press(ARROW_RIGHT)
+    time.sleep(0.5)
+    if driver.run("return location.href;") != url:
+        problems.append("an arrow in the search box turned the page")
+    problems += console_problems(driver, "the pane's keys") + outside_requests(driver, outdir, "the pane's keys")
+
+    for scheme in color_schemes(driver):
+        driver.window(*WIDE)
+        _, found = read_page(driver, outdir, start, "return null;", "the pane, %s" % scheme)
+        problems += found
+        driver.screenshot(os.path.join(shots, "pane-%s-wide.png" % scheme))
+
+    # A phone: the pane behind a button, which opens it at the page shown.
+    with phone_emulation(driver):
+        for scheme in color_schemes(driver):
+            where = "the pane on a phone, %s" % scheme
+            closed, found = read_page(driver, outdir, start, PANE_SCRIPT, where)
+            problems += found
+            if closed.get("shown") or not closed["button"]:
+                problems.append("%s: the pane shows, or no button for it: %r" % (where, closed))
+                continue
+            opened = driver.run("document.querySelector('.tamsel-pane-button').click();" + PANE_SCRIPT)
+            if not opened.get("shown") or not opened.get("markedShown"):
+                problems.append("%s: the button does not open the pane at the page shown: %r" % (where, opened))
+            if opened["overflow"] > 0:
+                problems.append("%s: the open pane makes the page %d px too wide" % (where, opened["overflow"]))
+            driver.screenshot(os.path.join(shots, "pane-%s-phone.png" % scheme))
+            problems += console_problems(driver, where)
+    driver.window(*WIDE)
     return problems
 
 

@@ -7,6 +7,9 @@
 #include <docbookxslt.h>
 #include <tamselcompressiondevice.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -59,6 +62,33 @@ QSet<QString> linkTargets(const QString &html)
     return targets;
 }
 
+// The pages the contents pane's table leads to: the object between
+// "tamselContents = " and the statement's end, each entry [href, text,
+// children], its href HTML text as in a page.
+void collectTargets(const QJsonArray &entries, QSet<QString> &targets)
+{
+    for (const QJsonValue &entry : entries) {
+        const QJsonArray line = entry.toArray();
+        targets.insert(linkTarget(line.at(0).toString()));
+        collectTargets(line.at(2).toArray(), targets);
+    }
+}
+
+QSet<QString> contentsTargets(const QByteArray &script)
+{
+    const QByteArray lead = "var tamselContents = ";
+    if (!script.startsWith(lead))
+        return {};
+    const QByteArray json = script.mid(lead.size(), script.indexOf("};\n") + 1 - lead.size());
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        qWarning("tamsel-pane.js does not start with JSON: %s", qPrintable(error.errorString()));
+    QSet<QString> targets;
+    collectTargets(document.object().value(QStringLiteral("entries")).toArray(), targets);
+    return targets;
+}
+
 } // namespace
 
 class TestChunkNames : public QObject
@@ -107,6 +137,7 @@ void TestChunkNames::pagesGetTheNamesTheyAreLinkedBy()
     const QStringList all = filesBelow(m_pages);
     QStringList written = all;
     QVERIFY(written.removeOne(QStringLiteral("tamsel.css")));
+    QVERIFY(written.removeOne(QStringLiteral("tamsel-pane.js")));
     QVERIFY(written.removeOne(QStringLiteral("tamsel-search.js")));
     QVERIFY(written.removeOne(QStringLiteral("tamsel-search-index.js")));
     QCOMPARE(written, expected);
@@ -123,6 +154,11 @@ void TestChunkNames::pagesGetTheNamesTheyAreLinkedBy()
                 QVERIFY2(targets.contains(other), qPrintable(page + QStringLiteral(" has no link to ") + other));
         }
     }
+
+    // The contents pane's table names every page as the pages' own links
+    // do, through the same escapes, inside a script's strings once more.
+    const QSet<QString> listed = contentsTargets(fileContents(m_pages + QStringLiteral("/tamsel-pane.js")));
+    QCOMPARE(listed, QSet<QString>(expected.cbegin(), expected.cend()));
 }
 
 void TestChunkNames::cacheGivesPagesByTheirNames()

@@ -7,6 +7,7 @@
 #include "vornishtest.h"
 
 #include <QHash>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,7 +24,9 @@ const QString exactMeta = QStringLiteral("<meta http-equiv=\"Content-Type\" cont
 // What vornish5 makes of it in a UTF-8 locale, whose codec Qt names UTF-8.
 const QString rewrittenMeta = QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">");
 // The chunks after the first page's: the files every page shares.
-const QString sharedTree = QStringLiteral(",tamsel.css,tamsel-search.js,tamsel-search-index.js");
+const QString sharedTree = QStringLiteral(",tamsel.css,tamsel-pane.js,tamsel-search.js,tamsel-search-index.js");
+// What the contents pane's file holds before its script.
+const QString contentsLead = QStringLiteral("var tamselContents = {\"title\": ");
 
 bool isPage(const QString &name)
 {
@@ -155,6 +158,7 @@ private Q_SLOTS:
     void languageComesFromLang();
     void sharedFilesAreWrittenAsTheyStand();
     void pagesBelowTheRootLinkUp();
+    void paneTurnedOff();
 };
 
 void TestChunkStylesheet::markersNestAsTheBook()
@@ -202,9 +206,13 @@ void TestChunkStylesheet::everyPageStandsAlone()
         QCOMPARE(page.count(QStringLiteral("<title>")), 1);
         QVERIFY2(page.contains(QStringLiteral("class=\"navheader\"")), name.constData());
         // Nothing from outside the output directory: the style sheet and
-        // the one script, from its root.
+        // the scripts of the pane and of the search, from its root.
         QCOMPARE(page.count(QStringLiteral("rel=\"stylesheet\"")), 1);
         QCOMPARE(page.count(QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"tamsel.css\">")), 1);
+        QCOMPARE(page.count(QStringLiteral("<script src=\"tamsel-pane.js\" defer></script>")), 1);
+        page.remove(QStringLiteral("<script src=\"tamsel-pane.js\" defer></script>"));
+        // Without JavaScript no pane: the script builds it.
+        QVERIFY2(!page.contains(QStringLiteral("tamsel-pane")), name.constData());
         QCOMPARE(page.count(QStringLiteral("<script src=\"tamsel-search.js\" defer></script>")), 1);
         page.remove(QStringLiteral("<script src=\"tamsel-search.js\" defer></script>"));
         QVERIFY2(!page.contains(QStringLiteral(" src=")), name.constData());
@@ -233,7 +241,7 @@ void TestChunkStylesheet::stylesheetWritesTheExactMeta()
 
     const Parsed parsed = parseMarkers(QString::fromUtf8(xsltproc.readAllStandardOutput()));
     QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
-    QCOMPARE(parsed.chunks.size(), 10);
+    QCOMPARE(parsed.chunks.size(), 11);
     for (const Chunk &chunk : parsed.chunks) {
         if (!isPage(chunk.name))
             continue;
@@ -282,6 +290,9 @@ void TestChunkStylesheet::languageComesFromLang()
     QVERIFY2(index.contains(tocTitle), qPrintable(tocTitle));
     QVERIFY2(index.contains(next), qPrintable(next));
     QVERIFY2(index.contains(body), qPrintable(body));
+    // The pane is named in the book's language too.
+    const QString pane = parsed.chunks.at(parsed.chunks.size() - 3).ownContent;
+    QVERIFY2(pane.startsWith(contentsLead + QStringLiteral("\"%1\", ").arg(tocTitle)), qPrintable(pane.left(200)));
 }
 
 // Written once, after the pages, as they stand: the HTML output method
@@ -303,8 +314,23 @@ void TestChunkStylesheet::sharedFilesAreWrittenAsTheyStand()
     QVERIFY(css.contains(QStringLiteral(":root {")));
     QVERIFY(css.contains(QStringLiteral(".book > .titlepage")));
     QVERIFY(css.contains(QStringLiteral(".tamsel-search {")));
+    QVERIFY(css.contains(QStringLiteral(".tamsel-pane {")));
     QVERIFY(isAscii(css));
     QVERIFY(!css.contains(QLatin1Char('&')) && !css.contains(QLatin1Char('<')));
+
+    // The pane's file: the table, then the script as it stands.
+    const QString pane = shared.value(QStringLiteral("tamsel-pane.js"));
+    QVERIFY2(pane.startsWith(contentsLead), qPrintable(pane.left(100)));
+    const int tableEnd = pane.indexOf(QStringLiteral("};\n")) + 3;
+    QVERIFY(tableEnd > 3);
+    QVERIFY2(pane.contains(QStringLiteral("[\"intro.html\",\"1. Introduction\",[[\"intro-background.html\",")),
+             qPrintable(pane.left(400)));
+    QVERIFY(pane.contains(QStringLiteral("[\"intro-background.html#intro-history\",\"1.1.1. History\"]")));
+    const QString script = pane.mid(tableEnd);
+    QVERIFY(script.contains(QStringLiteral(" && ")));
+    QVERIFY(script.contains(QStringLiteral("tamselContents")));
+    QVERIFY(isAscii(script));
+    QVERIFY(!script.contains(QStringLiteral("&gt;")) && !script.contains(QStringLiteral("&amp;")));
 }
 
 // A page in a directory of its own links the style sheet from the root,
@@ -319,7 +345,7 @@ void TestChunkStylesheet::pagesBelowTheRootLinkUp()
         "<!DOCTYPE book PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\"\n"
         "  \"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">\n"
         "<book><title>B</title>\n"
-        "<chapter id=\"one\"><?dbhtml dir=\"guide\"?><title>Eins</title><para>1</para>\n"
+        "<chapter id=\"one\"><?dbhtml dir=\"guide\"?><title>Eins \"\\&amp;&lt;</title><para>1</para>\n"
         "<sect1 id=\"deep\"><?dbhtml dir=\"more\"?><title>Tief</title><para>1</para></sect1></chapter>\n"
         "</book>\n")));
     QTemporaryDir home;
@@ -337,7 +363,34 @@ void TestChunkStylesheet::pagesBelowTheRootLinkUp()
         const int look = page.indexOf(QStringLiteral("href=\"%1tamsel.css\"").arg(ups.at(level)));
         QVERIFY2(look > 0, qPrintable(parsed.chunks.at(level).name));
         QVERIFY(page.indexOf(QStringLiteral("href=\"%1mine.css\"").arg(ups.at(level))) > look);
+        QVERIFY(page.contains(QStringLiteral("<script src=\"%1tamsel-pane.js\" defer></script>").arg(ups.at(level))));
     }
+    // The pane's table names the pages by their paths from the root, and
+    // its strings hold a title's quote and backslash escaped, its "&" and
+    // "<" as the text of a page holds them.
+    const QString pane = parsed.chunks.at(4).ownContent;
+    QCOMPARE(parsed.chunks.at(4).name, QStringLiteral("tamsel-pane.js"));
+    const QString table = QStringLiteral("[\"guide/one.html\",\"1. Eins \\\"\\\\&amp;&lt;\",[[\"guide/more/deep.html\",\"1.1. Tief\"]]]");
+    QVERIFY2(pane.contains(table), qPrintable(pane.left(400)));
+    QJsonParseError error;
+    const int tableStart = pane.indexOf(QLatin1Char('{'));
+    const int tableEnd = pane.indexOf(QStringLiteral("};\n")) + 1;
+    QJsonDocument::fromJson(pane.mid(tableStart, tableEnd - tableStart).toUtf8(), &error);
+    QCOMPARE(error.errorString(), QJsonParseError().errorString());
+}
+
+// tamsel.pane=0 writes neither the pane's file nor its script element nor
+// its part of the style sheet.
+void TestChunkStylesheet::paneTurnedOff()
+{
+    const Parsed parsed = parseMarkers(renderWhole(testCase(QStringLiteral("book.docbook")),
+                                                   {QStringLiteral("--param"), QStringLiteral("tamsel.pane=0")}));
+    QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+    QCOMPARE(parsed.tree, QStringLiteral("index.html(intro.html(intro-background.html,intro-goals.html),"
+                                         "usage.html(options.html),reference.html),"
+                                         "tamsel.css,tamsel-search.js,tamsel-search-index.js"));
+    for (const Chunk &chunk : parsed.chunks)
+        QVERIFY2(!chunk.ownContent.contains(QStringLiteral("tamsel-pane")), qPrintable(chunk.name));
 }
 
 QTEST_GUILESS_MAIN(TestChunkStylesheet)

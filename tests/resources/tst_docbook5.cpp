@@ -48,7 +48,8 @@ void TestDocBook5::renderedQuietly_data()
     QTest::newRow("chunked") << QString()
                              << QStringList{QStringLiteral("index-page.html"), QStringLiteral("index.html"),
                                             QStringLiteral("intro-goals.html"), QStringLiteral("intro.html"),
-                                            QStringLiteral("options.html"), QStringLiteral("tamsel-search-index.js"),
+                                            QStringLiteral("options.html"), QStringLiteral("tamsel-pane.js"),
+                                            QStringLiteral("tamsel-search-index.js"),
                                             QStringLiteral("tamsel-search.js"), QStringLiteral("tamsel.css"),
                                             QStringLiteral("usage.html")};
     QTest::newRow("one page") << QStringLiteral("customization/tamsel-page.xsl")

@@ -30,7 +30,8 @@ void TestInstalledTree::renderedWithoutSrcdir()
     const QString tree = prefix.filePath(QStringLiteral("share/orbel5/quarnel/customization/"));
     for (const char *name : {"catalog.xml", "tamsel-chunk.xsl", "tamsel-look.xsl", "tamsel-linear.xsl",
                              "tamsel-lookups.xsl", "tamsel-tables.xsl", "tamsel-crowded.xsl", "tamsel-document.xsl",
-                             "tamsel-page.xsl", "tamsel-untitled.xsl"})
+                             "tamsel-page.xsl", "tamsel-untitled.xsl", "tamsel-search.xsl", "tamsel-search-script.xml",
+                             "tamsel-pane.xsl", "tamsel-pane-script.xml", "tamsel-root.xsl"})
         QVERIFY2(QFileInfo(tree + QLatin1String(name)).isFile(), name);
 
     QTemporaryDir home;
@@ -51,7 +52,8 @@ void TestInstalledTree::renderedWithoutSrcdir()
     QCOMPARE(pages, QStringList({QStringLiteral("index.html"), QStringLiteral("intro-background.html"),
                                  QStringLiteral("intro-goals.html"), QStringLiteral("intro.html"),
                                  QStringLiteral("options.html"), QStringLiteral("reference.html"),
-                                 QStringLiteral("tamsel-search-index.js"), QStringLiteral("tamsel-search.js"),
+                                 QStringLiteral("tamsel-pane.js"), QStringLiteral("tamsel-search-index.js"),
+                                 QStringLiteral("tamsel-search.js"),
                                  QStringLiteral("tamsel.css"), QStringLiteral("usage.html")}));
     QVERIFY(fileContents(QDir(out).filePath(QStringLiteral("intro.html")))
                 .contains("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">"));

@@ -238,7 +238,10 @@ void TestSearchIndex::noSearchWhenTurnedOff()
     const Rendered off = render({QStringLiteral("--stringparam"), QStringLiteral("tamsel.search=0")});
     QVERIFY2(off.ok, qPrintable(off.errors));
     QVERIFY(off.whole.contains(QStringLiteral("<FILENAME filename=\"alpha.html\">")));
-    QVERIFY(!off.whole.contains(QStringLiteral("tamsel-search")));
+    // The contents pane's script names the box it moves to when there is one.
+    QString written = off.whole;
+    written.remove(chunk(off.whole, QStringLiteral("tamsel-pane.js")));
+    QVERIFY(!written.contains(QStringLiteral("tamsel-search")));
 }
 
 QTEST_GUILESS_MAIN(TestSearchIndex)

@@ -281,14 +281,23 @@
       if (blank > start + SNIPPET / 2)
         end = blank;
     }
+    if (start > 0)
+      element.appendChild(document.createTextNode("\u2026"));
+    appendMarked(element, text, marks, start, end);
+    if (end < text.length)
+      element.appendChild(document.createTextNode("\u2026"));
+    return element;
+  }
+
+  // Appends text from start to end to element, with the matches marks in
+  // mark elements.
+  function appendMarked(element, text, marks, start, end) {
     var shown = start;
     function add(upTo) {
       if (upTo > shown)
         element.appendChild(document.createTextNode(text.slice(shown, upTo)));
       shown = Math.max(shown, upTo);
     }
-    if (start > 0)
-      element.appendChild(document.createTextNode("\u2026"));
     for (var m of marks) {
       if (m[1] <= start || m[0] >= end)
         continue;
@@ -299,9 +308,6 @@
       shown = Math.min(end, m[1]);
     }
     add(end);
-    if (end < text.length)
-      element.appendChild(document.createTextNode("\u2026"));
-    return element;
   }
 
   function resultItem(section, parts) {
@@ -311,7 +317,8 @@
     link.href = new URL(page[0] + (entry[1] ? "#" + encodeURIComponent(entry[1]) : ""), root).href;
     var title = document.createElement("span");
     title.className = "tamsel-search-title";
-    title.textContent = entry[1] ? entry[2] || page[1] : page[1];
+    var titleText = entry[1] ? entry[2] || page[1] : page[1];
+    appendMarked(title, titleText, matches(titleText, parts), 0, titleText.length);
     link.appendChild(title);
     if (entry[1]) {
       var where = document.createElement("span");

@@ -107,6 +107,7 @@
 .tamsel-search-title { display: block; font-weight: 600; color: var(--accent); }
 .tamsel-search-page { display: block; font-size: .8rem; color: var(--muted); }
 .tamsel-search-snippet { display: block; font-size: .85rem; color: var(--muted); margin-top: .15rem; }
+.tamsel-search-title mark { background: none; color: inherit; text-decoration: underline; }
 .tamsel-search-snippet mark { background: var(--accent-soft); color: var(--fg); font-weight: 600; padding: 0 .1em; border-radius: 2px; }
 .tamsel-search-count { margin: .2rem .6rem .4rem; font-size: .8rem; color: var(--muted); }
 @media (max-width: 40rem) {

@@ -518,7 +518,8 @@ return {
   text: panel.innerText,
   links: items.map(a => a.href),
   titles: items.map(a => a.querySelector(".tamsel-search-title").textContent),
-  marks: items.map(a => Array.from(a.querySelectorAll("mark"), m => m.textContent)),
+  marks: items.map(a => Array.from(a.querySelectorAll(".tamsel-search-snippet mark"), m => m.textContent)),
+  titleMarks: items.map(a => Array.from(a.querySelectorAll(".tamsel-search-title mark"), m => m.textContent)),
   resources: performance.getEntriesByType("resource").map(r => r.name)
 };
 """
@@ -601,6 +602,9 @@ def check_search(driver, files, outdir, shots):
             problems.append("the search for %r lists %s, not %s first" % (query, names[:3], expected))
         if marked and not any(marked in " ".join(m).lower() for m in found["marks"][:1]):
             problems.append("the search for %r marks %r in its first result, not %r" % (query, found["marks"][:1], marked))
+        if marked and marked in found["titles"][0].lower() and not any(
+                marked in m.lower() for m in found["titleMarks"][0]):
+            problems.append("the search for %r does not mark %r in the title %r" % (query, marked, found["titles"][0]))
         for resource in found["resources"]:
             if not resource.startswith(prefix):
                 problems.append("the search loaded %s" % resource)

@@ -34,6 +34,10 @@ struct TransformOptions {
     // directory.
     bool fromContent = false;
     QByteArray content;
+    // The run may be split among this many processes, each making a share
+    // of the top-level chunks of a stylesheet that offers it (the product's
+    // chunking stylesheet); the result is the same as with one.
+    int jobs = 1;
 };
 
 QString transform(const QString &pat, const QString &tss, const std::vector<const char *> &params,

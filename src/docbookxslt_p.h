@@ -124,4 +124,20 @@ bool loadedCompletely(const QVector<LoadFailure> &failures, bool parsed);
 // could not be loaded completely; doc is then not to be used.
 bool processXIncludes(struct _xmlDoc *doc, int parseOptions);
 
+// Splitting one run of a chunking stylesheet among up to jobs processes.
+// offerChunkSplit offers ctxt's stylesheet the functions chunk-slot() and
+// chunk-slot-mark() in QUARNEL_ENGINE_NAMESPACE, with which it marks the
+// top-level chunks; at the first one the run forks its workers, when the
+// document has chunks enough. Once the stylesheet has been applied, a
+// worker hands its result over and ends (endChunkSplitWorker), and the
+// process that started the run collects the whole result text, written
+// as one process would have written it, with every process's messages
+// replayed in document order (collectChunkSplit): empty when any process
+// failed, one space when the result is empty.
+void offerChunkSplit(struct _xsltTransformContext *ctxt, int jobs);
+bool chunkSplitStarted();
+bool isChunkSplitWorker();
+[[noreturn]] void endChunkSplitWorker(struct _xmlDoc *res, struct _xsltStylesheet *style);
+QString collectChunkSplit(struct _xmlDoc *res, struct _xsltStylesheet *style);
+
 #endif

@@ -8,6 +8,7 @@
 #include "search_index.h"
 #include "vornish_common.h"
 #include "vornish_docbook5.h"
+#include "vornish_jobs.h"
 #include "vornish_outputdir.h"
 #include "vornish_stringparam.h"
 
@@ -95,6 +96,17 @@ Quarnel::TransformOptions documentInput(const QString &checkFilename, bool xincl
         fatal("Error:", "Could not read the document from standard input:", reason);
     input.fromContent = true;
     return input;
+}
+
+// A bad value is a command-line error, found before anything is read.
+int jobsOption(const QCommandLineParser &parser, const QCommandLineOption &optJobs)
+{
+    if (!parser.isSet(optJobs))
+        return defaultJobs();
+    int jobs = 1;
+    if (!parseJobs(parser.value(optJobs), jobs))
+        fatal("Error:", "The number of jobs", parser.value(optJobs), "is not a whole number of at least 1");
+    return jobs;
 }
 
 QString xmllintPath()
@@ -266,6 +278,10 @@ int runVornish(int argc, char **argv)
                                       QCoreApplication::translate("main", "String parameters to pass to the stylesheet"),
                                       QStringLiteral("key=value"));
     parser.addOption(optStringParam);
+    QCommandLineOption optJobs(QStringList{QStringLiteral("j"), QStringLiteral("jobs")},
+                               QCoreApplication::translate("main", "Render with up to n processes (default: the processors available)"),
+                               QStringLiteral("n"));
+    parser.addOption(optJobs);
 
     parser.addPositionalArgument(QStringLiteral("xml"), QCoreApplication::translate("main", "The file to transform"));
     parser.process(app);
@@ -289,7 +305,8 @@ int runVornish(int argc, char **argv)
 
     const QString checkFilename = filesToRead.first();
     checkInputFile(checkFilename);
-    const Quarnel::TransformOptions input = documentInput(checkFilename, parser.isSet(optXinclude));
+    Quarnel::TransformOptions input = documentInput(checkFilename, parser.isSet(optXinclude));
+    input.jobs = jobsOption(parser, optJobs);
     if (parser.isSet(optCheck))
         validateInputFile(checkFilename, input);
 

@@ -10,6 +10,8 @@ add_executable(vornish5
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_output.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_stringparam.h
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_stringparam.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/vornish_jobs.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/vornish_jobs.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_outputdir.h
     ${CMAKE_CURRENT_SOURCE_DIR}/vornish_outputdir.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/search_index.h

@@ -170,17 +170,21 @@ xmlDictPtr shareStylesheetDictionary(xsltTransformContextPtr ctxt, xsltStyleshee
 // can use the stylesheet's dictionary. With xinclude, documents that the
 // stylesheet loads with document() have their inclusions made too, as
 // xsltproc --xinclude makes them.
-xmlDocPtr applyStylesheet(xsltStylesheetPtr style_sheet, xmlDocPtr doc, const char **params, bool xinclude)
+xmlDocPtr applyStylesheet(xsltStylesheetPtr style_sheet, xmlDocPtr doc, const char **params,
+                          const Quarnel::TransformOptions &options)
 {
     xsltTransformContextPtr ctxt = xsltNewTransformContext(style_sheet, doc);
     if (!ctxt) {
         return nullptr;
     }
-    ctxt->xinclude = xinclude ? 1 : 0;
+    ctxt->xinclude = options.xinclude ? 1 : 0;
     xsltSetCtxtSecurityPrefs(xsltGetDefaultSecurityPrefs(), ctxt);
     reserveGeneratedIds(ctxt, doc);
     xmlDictPtr ownDict = shareStylesheetDictionary(ctxt, style_sheet);
+    offerChunkSplit(ctxt, options.jobs);
     xmlDocPtr res = xsltApplyStylesheetUser(style_sheet, doc, params, nullptr, nullptr, ctxt);
+    if (isChunkSplitWorker())
+        endChunkSplitWorker(res, style_sheet);
     xsltFreeTransformContext(ctxt);
     xmlDictFree(ownDict);
     return res;
@@ -243,7 +247,7 @@ QString Quarnel::transform(const QString &pat, const QString &tss, const std::ve
     // vector may or may not end with one already.
     std::vector<const char *> p(params);
     p.push_back(nullptr);
-    xmlDocPtr res = applyStylesheet(style_sheet, doc, p.data(), options.xinclude);
+    xmlDocPtr res = applyStylesheet(style_sheet, doc, p.data(), options);
     xmlFreeDoc(doc);
     releaseFreedMemory();
 
@@ -251,7 +255,10 @@ QString Quarnel::transform(const QString &pat, const QString &tss, const std::ve
     // xsl:message terminate="yes": nothing usable was produced, and the
     // caller must not report success.
     QString parsed;
-    if (res) {
+    if (chunkSplitStarted()) {
+        parsed = collectChunkSplit(res, style_sheet);
+        xmlFreeDoc(res);
+    } else if (res) {
         parsed = serialise(res, style_sheet);
         xmlFreeDoc(res);
     }

@@ -55,6 +55,7 @@
 <xsl:include href="tamsel-crowded.xsl"/>
 <xsl:include href="tamsel-document.xsl"/>
 <xsl:include href="tamsel-lookups.xsl"/>
+<xsl:include href="tamsel-split.xsl"/>
 
 <!-- ==================================================================== -->
 <!-- Chunk file names of components: the steps of the stock template, with

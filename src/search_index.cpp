@@ -115,6 +115,27 @@ QString encodedPostings(const SearchPostings &postings)
     return encoded;
 }
 
+// The sorted terms as the script reads them, separated by blanks: each
+// term as one posting digit for the number of UTF-16 units it shares with
+// the term before (at most 63), then the rest of it.
+QString encodedTerms(const QStringList &terms)
+{
+    QString encoded;
+    QString previous;
+    for (const QString &term : terms) {
+        int shared = 0;
+        const int most = std::min({int(term.size()), int(previous.size()), 63});
+        while (shared < most && term.at(shared) == previous.at(shared))
+            ++shared;
+        if (!encoded.isEmpty())
+            encoded.append(QLatin1Char(' '));
+        encoded.append(QLatin1Char(postingDigits[shared]));
+        encoded.append(QStringView(term).mid(shared));
+        previous = term;
+    }
+    return encoded;
+}
+
 template<typename Each>
 void appendArray(QString &to, size_t count, Each each)
 {
@@ -180,9 +201,14 @@ void appendSearchIndex(SearchIndexData &index, SearchIndexData &&part)
 QString searchIndexScript(const SearchIndexData &index)
 {
     QStringList terms = index.postings.keys();
+    // A blank separates the terms in the index; the few compatibility
+    // characters that decompose into one make no term a reader types.
+    terms.erase(std::remove_if(terms.begin(), terms.end(),
+                               [](const QString &term) { return term.contains(QLatin1Char(' ')); }),
+                terms.end());
     std::sort(terms.begin(), terms.end());
 
-    QString script = QStringLiteral("window.tamselSearchIndex = {\"version\":1,\n\"pages\":");
+    QString script = QStringLiteral("window.tamselSearchIndex = {\"version\":2,\n\"pages\":");
     appendArray(script, index.pageHrefs.size(), [&](size_t i) {
         script.append(QLatin1Char('['));
         appendJsonString(script, index.pageHrefs[i]);
@@ -196,18 +222,22 @@ QString searchIndexScript(const SearchIndexData &index)
         script.append(QLatin1Char('[') + QString::number(entry.page) + QLatin1Char(','));
         appendJsonString(script, entry.id);
         script.append(QLatin1Char(','));
-        appendJsonString(script, entry.title);
+        // Empty where it is the page's title, which the script takes then.
+        const bool pageTitle = entry.title == index.pageTitles[size_t(entry.page)];
+        appendJsonString(script, pageTitle ? QString() : entry.title);
         script.append(QLatin1Char(','));
         appendJsonString(script, entry.snippet);
         script.append(QLatin1String("]\n"));
     });
     script.append(QLatin1String(",\n\"terms\":"));
-    appendArray(script, size_t(terms.size()), [&](size_t i) { appendJsonString(script, terms[int(i)]); });
-    script.append(QLatin1String(",\n\"postings\":"));
-    appendArray(script, size_t(terms.size()), [&](size_t i) {
-        script.append(QLatin1Char('"') + encodedPostings(index.postings.value(terms[int(i)])) + QLatin1Char('"'));
-    });
-    script.append(QLatin1String("};\n"));
+    appendJsonString(script, encodedTerms(terms));
+    script.append(QLatin1String(",\n\"postings\":\""));
+    for (int i = 0; i < terms.size(); ++i) {
+        if (i > 0)
+            script.append(QLatin1Char(' '));
+        script.append(encodedPostings(index.postings.value(terms[i])));
+    }
+    script.append(QLatin1String("\"};\n"));
     return script;
 }
 

@@ -94,10 +94,12 @@
     element.onload = function () {
       loading = false;
       var data = window.tamselSearchIndex;
-      if (!data || data.version !== 1) {
+      if (!data || data.version !== 2) {
         failed = true;
       } else {
         index = data;
+        index.terms = decodeTerms(data.terms);
+        index.postings = data.postings ? data.postings.split(" ") : [];
         index.decoded = new Map();
         index.folded = new Map();
       }
@@ -109,6 +111,24 @@
       update();
     };
     document.head.appendChild(element);
+  }
+
+  // The sorted terms, written separated by blanks, each as a digit for the
+  // number of UTF-16 units it shares with the term before and the rest.
+  function decodeTerms(text) {
+    var coded = text ? text.split(" ") : [];
+    var terms = new Array(coded.length);
+    var previous = "";
+    for (var i = 0; i < coded.length; ++i) {
+      previous = previous.slice(0, digitOf(coded[i].charCodeAt(0))) + coded[i].slice(1);
+      terms[i] = previous;
+    }
+    return terms;
+  }
+
+  // The value of one of the index's digits (A-Z a-z 0-9 + /).
+  function digitOf(c) {
+    return c >= 97 ? c - 71 : c >= 65 ? c - 65 : c >= 48 ? c + 4 : c === 43 ? 62 : 63;
   }
 
   function firstAtLeast(terms, text) {
@@ -135,7 +155,7 @@
     var section = -1;
     for (var i = 0; i < text.length; ++i) {
       var c = text.charCodeAt(i);
-      var digit = c >= 97 ? c - 71 : c >= 65 ? c - 65 : c >= 48 ? c + 4 : c === 43 ? 62 : 63;
+      var digit = digitOf(c);
       if (digit >= 32) {
         value = value * 32 + digit - 32;
         continue;

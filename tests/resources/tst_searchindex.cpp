@@ -81,29 +81,42 @@ QJsonObject parseIndex(const QString &script)
     return QJsonDocument::fromJson(json.toUtf8()).object();
 }
 
+const QString indexDigits = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+
+// The terms, decoded as the script does: separated by blanks, each a digit
+// for what it shares with the term before, then the rest.
+QStringList termsOf(const QJsonObject &index)
+{
+    QStringList terms;
+    QString previous;
+    const QString coded = index.value(QStringLiteral("terms")).toString();
+    for (const QString &term : coded.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        previous = previous.left(indexDigits.indexOf(term.at(0))) + term.mid(1);
+        terms << previous;
+    }
+    return terms;
+}
+
 // The section numbers of a term's postings, decoded as the script does.
 QList<int> sectionsOf(const QJsonObject &index, const QString &term)
 {
-    const QJsonArray terms = index.value(QStringLiteral("terms")).toArray();
-    const QString digits = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
-    for (int t = 0; t < terms.size(); ++t) {
-        if (terms.at(t).toString() != term)
+    const int t = int(termsOf(index).indexOf(term));
+    if (t < 0)
+        return {};
+    QList<int> sections;
+    int value = 0;
+    int section = -1;
+    const QStringList postings = index.value(QStringLiteral("postings")).toString().split(QLatin1Char(' '));
+    for (const QChar c : postings.value(t)) {
+        const int digit = int(indexDigits.indexOf(c));
+        value = value * 32 + (digit & 31);
+        if (digit >= 32)
             continue;
-        QList<int> sections;
-        int value = 0;
-        int section = -1;
-        for (const QChar c : index.value(QStringLiteral("postings")).toArray().at(t).toString()) {
-            const int digit = digits.indexOf(c);
-            value = value * 32 + (digit & 31);
-            if (digit >= 32)
-                continue;
-            section += (value >> 2) + 1;
-            sections << section;
-            value = 0;
-        }
-        return sections;
+        section += (value >> 2) + 1;
+        sections << section;
+        value = 0;
     }
-    return {};
+    return sections;
 }
 
 // "page#id" for every section that holds term ("page" for a page's own text).
@@ -155,7 +168,11 @@ void TestSearchIndex::indexIsFilled()
     // ASCII whatever the locale, and no "<": the quoted markers stay text.
     QVERIFY(std::all_of(script.cbegin(), script.cend(), [](QChar c) { return c.unicode() < 0x80; }));
     QVERIFY(!script.contains(QLatin1Char('<')));
-    QCOMPARE(m_index.value(QStringLiteral("version")).toInt(), 1);
+    QCOMPARE(m_index.value(QStringLiteral("version")).toInt(), 2);
+    // Sorted, as the script's binary search needs, and every prefix undone.
+    const QStringList terms = termsOf(m_index);
+    QVERIFY(std::is_sorted(terms.cbegin(), terms.cend()));
+    QVERIFY(terms.contains(QStringLiteral("quokkas")) && terms.contains(QStringLiteral("zebrafish")));
     QStringList hrefs;
     for (const QJsonValue page : m_index.value(QStringLiteral("pages")).toArray())
         hrefs << page.toArray().at(0).toString();

@@ -19,9 +19,10 @@ namespace
 {
 
 // Each section keeps the start of its text for the snippet of a result:
-// enough for a line or two around the first words, within the size the
-// index may take beside the pages.
-const int snippetLength = 240;
+// a little more than the script shows (180 characters), so that a word a
+// little way in still shows with the text around it. The snippets are most
+// of the index's size, the more so the shorter a book's sections are.
+const int snippetLength = 200;
 
 QString snippetOf(const QString &text)
 {

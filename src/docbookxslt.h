@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 #include "quarnel_export.h"
@@ -38,6 +39,11 @@ struct TransformOptions {
     // of the top-level chunks of a stylesheet that offers it (the product's
     // chunking stylesheet); the result is the same as with one.
     int jobs = 1;
+    // For a progress display: told, where the stylesheet says so, how many
+    // pages the run is to make, and each time it has made one. While
+    // neither is set, the stylesheet is not asked to count.
+    std::function<void(int pages)> pagesToMake;
+    std::function<void()> pageMade;
 };
 
 QString transform(const QString &pat, const QString &tss, const std::vector<const char *> &params,

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <cstdarg>
+#include <cstddef>
 #include <functional>
 
 // The core's internal operations, shared between the core and vornish5.
@@ -42,6 +43,17 @@ int writeToQString(void *context, const char *buffer, int len);
 // does for the source.
 #define QUARNEL_ENGINE_NAMESPACE "urn:x-orbel:quarnel:engine"
 void reserveGeneratedIds(struct _xsltTransformContext *ctxt, struct _xmlDoc *doc);
+
+// Offers ctxt's stylesheet, in QUARNEL_ENGINE_NAMESPACE, pages-to-make(n)
+// and page-made(), which pass the news on to the callbacks of options and
+// give the empty string; nothing is offered while options has neither, so
+// that function-available() tells the stylesheet whether to count. options
+// must outlive the run.
+namespace Quarnel
+{
+struct TransformOptions;
+}
+void offerProgressFunctions(struct _xsltTransformContext *ctxt, const Quarnel::TransformOptions &options);
 
 // The content of the chunk whose opening marker starts at index, with the
 // chunks nested in it removed. On text that breaks the marker format the
@@ -96,6 +108,14 @@ QByteArray libxmlFileReference(const QString &path);
 // libxml2's own function would have it.
 void writeLibxml2Report(void *context, const char *message, va_list arguments);
 
+// What the core writes to standard error (writeLibxml2Report's reports,
+// the messages of a split run) goes through writer once one is set: a
+// program that keeps a line of its own there (the progress line of
+// vornish5) takes it away first. Null writes directly again.
+using ReportWriter = void (*)(const char *text, std::size_t length);
+void setReportWriter(ReportWriter writer);
+void writeReport(const char *text, std::size_t length);
+
 // What could not be loaded for a document, and why: a missing, unreadable
 // or refused file, or one that libxml2 did not read to its end.
 struct LoadFailure {
@@ -137,6 +157,11 @@ bool processXIncludes(struct _xmlDoc *doc, int parseOptions);
 void offerChunkSplit(struct _xsltTransformContext *ctxt, int jobs);
 bool chunkSplitStarted();
 bool isChunkSplitWorker();
+// Whether a page made now is this process's to count as made: every page
+// of the process that started the run, and in a worker only those inside
+// a slot it makes. The pages outside the slots (a book's, a part's) every
+// process makes, and only those of the starting process are kept.
+bool pageMadeHereCounts();
 [[noreturn]] void endChunkSplitWorker(struct _xmlDoc *res, struct _xsltStylesheet *style);
 QString collectChunkSplit(struct _xmlDoc *res, struct _xsltStylesheet *style);
 

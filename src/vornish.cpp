@@ -10,6 +10,7 @@
 #include "vornish_docbook5.h"
 #include "vornish_jobs.h"
 #include "vornish_outputdir.h"
+#include "vornish_progress.h"
 #include "vornish_stringparam.h"
 
 #include <QByteArray>
@@ -89,6 +90,10 @@ Quarnel::TransformOptions documentInput(const QString &checkFilename, bool xincl
 {
     Quarnel::TransformOptions input;
     input.xinclude = xinclude;
+    if (progressWanted()) {
+        input.pagesToMake = progressPagesToMake;
+        input.pageMade = progressPageMade;
+    }
     if (checkFilename != QLatin1String("-"))
         return input;
     QString reason;
@@ -293,6 +298,9 @@ int runVornish(int argc, char **argv)
     if (filesToRead.size() > 1)
         parser.showHelp(1);
 
+    // With --cache nothing reaches standard output.
+    startProgress(parser.isSet(optStdout) && parser.value(optCache).isEmpty());
+
     exsltRegisterAll();
 
     QString srcdir;
@@ -337,6 +345,7 @@ int runVornish(int argc, char **argv)
         qCDebug(QuarnelLog) << "The search index took" << searchTimer.elapsed() << "ms";
 
     const bool written = writeResult(std::move(output), cache, usingStdOut, usingOutput, outputOption, outputDir);
+    endProgress();
 
     xmlCleanupParser();
     xmlMemoryDump();

@@ -20,6 +20,8 @@ add_executable(vornish5
     ${CMAKE_CURRENT_SOURCE_DIR}/search_page.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/search_terms.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/search_batches.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/vornish_progress.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/vornish_progress.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/confinedwrite.h
     ${CMAKE_CURRENT_SOURCE_DIR}/confinedwrite.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/openwithoutwaiting.h

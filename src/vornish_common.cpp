@@ -3,6 +3,7 @@
 #include "vornish_common.h"
 
 #include "vornish_docbook5.h"
+#include "vornish_progress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,8 +43,7 @@ bool copyAvailable(QProcess &tool)
     bool copied = false;
     qint64 got;
     while ((got = tool.read(buf, sizeof(buf) - 1)) > 0) {
-        std::fwrite(buf, 1, size_t(got), stderr);
-        std::fflush(stderr);
+        writeToStandardError(buf, size_t(got));
         copied = true;
     }
     return copied;

@@ -167,9 +167,9 @@ xmlDictPtr shareStylesheetDictionary(xsltTransformContextPtr ctxt, xsltStyleshee
 
 // What xsltApplyStylesheet does, with a context of our own so that the
 // table of generated ids can be sized for the document first and the run
-// can use the stylesheet's dictionary. With xinclude, documents that the
-// stylesheet loads with document() have their inclusions made too, as
-// xsltproc --xinclude makes them.
+// can use the stylesheet's dictionary and report its progress. With
+// options.xinclude, documents that the stylesheet loads with document()
+// have their inclusions made too, as xsltproc --xinclude makes them.
 xmlDocPtr applyStylesheet(xsltStylesheetPtr style_sheet, xmlDocPtr doc, const char **params,
                           const Quarnel::TransformOptions &options)
 {
@@ -180,6 +180,7 @@ xmlDocPtr applyStylesheet(xsltStylesheetPtr style_sheet, xmlDocPtr doc, const ch
     ctxt->xinclude = options.xinclude ? 1 : 0;
     xsltSetCtxtSecurityPrefs(xsltGetDefaultSecurityPrefs(), ctxt);
     reserveGeneratedIds(ctxt, doc);
+    offerProgressFunctions(ctxt, options);
     xmlDictPtr ownDict = shareStylesheetDictionary(ctxt, style_sheet);
     offerChunkSplit(ctxt, options.jobs);
     xmlDocPtr res = xsltApplyStylesheetUser(style_sheet, doc, params, nullptr, nullptr, ctxt);

@@ -20,6 +20,8 @@ namespace
 // with its own message.
 bool s_atLineStart = true;
 
+ReportWriter s_reportWriter = nullptr;
+
 const char *domainName(int domain)
 {
     switch (domain) {
@@ -128,6 +130,24 @@ void writeLibxml2Report(void *context, const char *message, va_list arguments)
         piece.prepend(reportPrefix(*error));
     if (bare && !piece.endsWith('\n'))
         piece += '\n';
-    std::fwrite(piece.constData(), 1, size_t(piece.size()), out);
+    if (out == stderr)
+        writeReport(piece.constData(), size_t(piece.size()));
+    else
+        std::fwrite(piece.constData(), 1, size_t(piece.size()), out);
     s_atLineStart = piece.endsWith('\n');
+}
+
+void setReportWriter(ReportWriter writer)
+{
+    s_reportWriter = writer;
+}
+
+void writeReport(const char *text, std::size_t length)
+{
+    if (s_reportWriter) {
+        s_reportWriter(text, length);
+        return;
+    }
+    std::fwrite(text, 1, length, stderr);
+    std::fflush(stderr);
 }

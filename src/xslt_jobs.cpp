@@ -591,7 +591,7 @@ void replayMessages()
     QByteArray messages;
     assemble(spools, messages, "\x1e" "quarnel-slot " + s.nonce + ' ', '\x1e');
     dup2(s.savedStderr, STDERR_FILENO);
-    writeWhole(STDERR_FILENO, messages.constData(), size_t(messages.size()));
+    writeReport(messages.constData(), size_t(messages.size()));
 }
 
 void closeAll()
@@ -638,6 +638,11 @@ bool chunkSplitStarted()
 bool isChunkSplitWorker()
 {
     return split().active && split().self != 0;
+}
+
+bool pageMadeHereCounts()
+{
+    return !isChunkSplitWorker() || split().state == SlotState::Rendering;
 }
 
 void endChunkSplitWorker(xmlDocPtr res, xsltStylesheetPtr style)

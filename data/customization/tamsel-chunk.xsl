@@ -15,7 +15,8 @@
 -->
 <xsl:stylesheet xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
                 xmlns:exsl="http://exslt.org/common"
-                exclude-result-prefixes="exsl"
+                xmlns:qe="urn:x-orbel:quarnel:engine"
+                exclude-result-prefixes="exsl qe"
                 version="1.0">
 
   <xsl:import href="tamsel-linear.xsl"/>
@@ -107,6 +108,11 @@
     <xsl:call-template name="tamsel.shared.files">
       <xsl:with-param name="filename" select="$filename"/>
     </xsl:call-template>
+    <!-- For the progress that vornish5 shows on a terminal; adds nothing
+         to the page. -->
+    <xsl:if test="function-available('qe:page-made')">
+      <xsl:value-of select="qe:page-made()"/>
+    </xsl:if>
   </xsl:template>
 
   <!-- The files that every page shares, written after the first page's

@@ -245,6 +245,25 @@
 
 <xsl:variable name="ql.part.bibliographies" select="$ql.bibliographies[parent::part]"/>
 
+<!-- vornish5 shows the pages made out of the pages to make while it runs
+     on a terminal, and offers the functions for it only then.  The pages
+     are the elements that the chunk template takes for chunks, among the
+     kinds that can be; counted once, before the first page is made. -->
+<xsl:variable name="ql.pages.announced">
+  <xsl:if test="function-available('qe:pages-to-make') and $ql.ids.numbered">
+    <xsl:variable name="pages">
+      <xsl:for-each select="$ql.sets | $ql.prev.candidates | $ql.next.candidates
+                            | $ql.legalnotices[$generate.legalnotice.link != 0]">
+        <xsl:variable name="ischunk">
+          <xsl:call-template name="chunk"/>
+        </xsl:variable>
+        <xsl:if test="$ischunk = '1'">x</xsl:if>
+      </xsl:for-each>
+    </xsl:variable>
+    <xsl:value-of select="qe:pages-to-make(string-length($pages))"/>
+  </xsl:if>
+</xsl:variable>
+
 <!-- The page before and after each page, written once into a table, as
      the numbers of components are.  Finding them among all pages for every
      page costs each page the length of the book.  The table is made by
@@ -534,6 +553,9 @@
   <xsl:call-template name="tamsel.shared.files">
     <xsl:with-param name="filename" select="$filename"/>
   </xsl:call-template>
+  <xsl:if test="function-available('qe:page-made')">
+    <xsl:value-of select="qe:page-made()"/>
+  </xsl:if>
 </xsl:template>
 
 <!-- ==================================================================== -->

@@ -39,6 +39,9 @@ struct TransformOptions {
     // of the top-level chunks of a stylesheet that offers it (the product's
     // chunking stylesheet); the result is the same as with one.
     int jobs = 1;
+    // With jobs at its default rather than asked for, a document too small
+    // to gain from more processes is rendered in one.
+    bool jobsAsked = false;
     // For a progress display: told, where the stylesheet says so, how many
     // pages the run is to make, and each time it has made one. While
     // neither is set, the stylesheet is not asked to count.

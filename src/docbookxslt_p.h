@@ -144,7 +144,8 @@ bool loadedCompletely(const QVector<LoadFailure> &failures, bool parsed);
 // could not be loaded completely; doc is then not to be used.
 bool processXIncludes(struct _xmlDoc *doc, int parseOptions);
 
-// Splitting one run of a chunking stylesheet among up to jobs processes.
+// Splitting one run of a chunking stylesheet among up to jobs processes;
+// a small document only when smallToo.
 // offerChunkSplit offers ctxt's stylesheet the functions chunk-slot() and
 // chunk-slot-mark() in QUARNEL_ENGINE_NAMESPACE, with which it marks the
 // top-level chunks; at the first one the run forks its workers, when the
@@ -154,7 +155,7 @@ bool processXIncludes(struct _xmlDoc *doc, int parseOptions);
 // as one process would have written it, with every process's messages
 // replayed in document order (collectChunkSplit): empty when any process
 // failed, one space when the result is empty.
-void offerChunkSplit(struct _xsltTransformContext *ctxt, int jobs);
+void offerChunkSplit(struct _xsltTransformContext *ctxt, int jobs, bool smallToo);
 bool chunkSplitStarted();
 bool isChunkSplitWorker();
 // Whether a page made now is this process's to count as made: every page

@@ -315,6 +315,7 @@ int runVornish(int argc, char **argv)
     checkInputFile(checkFilename);
     Quarnel::TransformOptions input = documentInput(checkFilename, parser.isSet(optXinclude));
     input.jobs = jobsOption(parser, optJobs);
+    input.jobsAsked = parser.isSet(optJobs);
     if (parser.isSet(optCheck))
         validateInputFile(checkFilename, input);
 

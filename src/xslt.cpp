@@ -182,7 +182,7 @@ xmlDocPtr applyStylesheet(xsltStylesheetPtr style_sheet, xmlDocPtr doc, const ch
     reserveGeneratedIds(ctxt, doc);
     offerProgressFunctions(ctxt, options);
     xmlDictPtr ownDict = shareStylesheetDictionary(ctxt, style_sheet);
-    offerChunkSplit(ctxt, options.jobs);
+    offerChunkSplit(ctxt, options.jobs, options.jobsAsked);
     xmlDocPtr res = xsltApplyStylesheetUser(style_sheet, doc, params, nullptr, nullptr, ctxt);
     if (isChunkSplitWorker())
         endChunkSplitWorker(res, style_sheet);

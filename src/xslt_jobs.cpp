@@ -60,6 +60,12 @@ constexpr size_t claimTableSize = size_t(1) << 22;
 // processes than this are not started, whatever --jobs asks for.
 constexpr int mostProcesses = 64;
 
+// Below this many elements the workers cost more to start and to hear from
+// than they save (a bench book of 16 KB, 366 elements, takes as long with
+// fifteen as with one): the default number of jobs renders it in one
+// process.
+constexpr long leastSharedElements = 500;
+
 // None between slots; Claimed once this process takes a slot, Rendering
 // after its opening mark; Skipped for a slot left to another worker.
 enum class SlotState { None, Claimed, Rendering, Skipped };
@@ -74,6 +80,7 @@ struct Worker {
 // a forked worker carries its own copy.
 struct Split {
     int jobs = 1;
+    bool smallToo = false;
     bool decided = false; // the first slot has been met
     bool active = false;  // workers were started
     int self = 0;         // 0 in the process that started the run
@@ -316,6 +323,16 @@ void startWorkers(int count, const QVector<PlannedSlot> &planned)
     s.active = true;
 }
 
+bool worthSharing(const QVector<PlannedSlot> &planned)
+{
+    if (split().smallToo)
+        return true;
+    long elements = 0;
+    for (const PlannedSlot &slot : planned)
+        elements += slot.cost;
+    return elements >= leastSharedElements;
+}
+
 // Whether this process makes the slot met at node: the first process to
 // claim it in the shared table does. Slots past the table are the
 // starting process's.
@@ -351,7 +368,7 @@ void chunkSlotFunction(xmlXPathParserContextPtr parser, int nargs)
         s.decided = true;
         xmlNodePtr node = parser->context ? parser->context->node : nullptr;
         const QVector<PlannedSlot> planned = plannedSlots(rootElementOf(node));
-        const int count = int(qMin<long>(s.jobs, planned.size()));
+        const int count = worthSharing(planned) ? int(qMin<long>(s.jobs, planned.size())) : 1;
         if (count > 1)
             startWorkers(count, planned);
     }
@@ -612,7 +629,7 @@ void closeAll()
 
 } // namespace
 
-void offerChunkSplit(xsltTransformContextPtr ctxt, int jobs)
+void offerChunkSplit(xsltTransformContextPtr ctxt, int jobs, bool smallToo)
 {
     Split &s = split();
     s = Split();
@@ -624,6 +641,7 @@ void offerChunkSplit(xsltTransformContextPtr ctxt, int jobs)
     if (method && xmlStrEqual(method, reinterpret_cast<const xmlChar *>("text")))
         return;
     s.jobs = qMin(jobs, mostProcesses);
+    s.smallToo = smallToo;
     s.sinceStart.start();
     const auto *ns = reinterpret_cast<const xmlChar *>(QUARNEL_ENGINE_NAMESPACE);
     xsltRegisterExtFunction(ctxt, reinterpret_cast<const xmlChar *>("chunk-slot"), ns, chunkSlotFunction);

@@ -566,8 +566,9 @@ bool serialiseTo(xmlOutputWriteCallback write, void *context, xmlDocPtr res, xsl
 }
 
 // Waits for every worker; false when one failed. Their peak memory is
-// added to what the debug log tells of the run.
-bool awaitWorkers(long &peakKb)
+// added to what the debug log tells of the run, and the signals that ended
+// any to killedBy.
+bool awaitWorkers(long &peakKb, QVector<int> &killedBy)
 {
     bool ok = true;
     const QVector<Worker> &workers = split().workers;
@@ -584,8 +585,7 @@ bool awaitWorkers(long &peakKb)
         }
         peakKb += usage.ru_maxrss;
         if (WIFSIGNALED(status)) {
-            qCCritical(QuarnelLog).nospace() << "Error: a worker of the transformation ended on signal "
-                                             << WTERMSIG(status);
+            killedBy.append(WTERMSIG(status));
             ok = false;
         } else if (WEXITSTATUS(status) != 0) {
             ok = false;
@@ -678,13 +678,17 @@ QString collectChunkSplit(xmlDocPtr res, xsltStylesheetPtr style)
     bool ok = res && serialiseTo(appendBytes, &texts[0], res, style);
     qCDebug(QuarnelLog) << "The starting process's share was done after" << s.sinceStart.elapsed() << "ms";
     long peakKb = 0;
-    ok = awaitWorkers(peakKb) && ok;
+    QVector<int> killedBy;
+    ok = awaitWorkers(peakKb, killedBy) && ok;
     qCDebug(QuarnelLog) << "Every worker was done after" << s.sinceStart.elapsed() << "ms";
     struct rusage own {};
     getrusage(RUSAGE_SELF, &own);
     qCDebug(QuarnelLog) << "Workers of the transformation:" << s.workers.size() << "peak memory of all:"
                         << (peakKb + own.ru_maxrss) << "kB";
     replayMessages();
+    // Said after the messages, which stop where the killed worker stopped.
+    for (int signal : qAsConst(killedBy))
+        qCCritical(QuarnelLog).nospace() << "Error: a worker of the transformation ended on signal " << signal;
     QByteArray whole;
     if (ok) {
         for (int k = 1; k < s.workers.size() && ok; ++k) {

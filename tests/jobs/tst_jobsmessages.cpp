@@ -4,9 +4,13 @@
 
 #include "jobstest.h"
 
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
 
 namespace
 {
@@ -40,6 +44,7 @@ private Q_SLOTS:
     void stopInAnyChapter();
     void badJobs_data();
     void badJobs();
+    void killedWorker();
 };
 
 void JobsMessagesTest::initTestCase()
@@ -135,6 +140,43 @@ void JobsMessagesTest::badJobs()
     QCOMPARE(outcome.status, 1);
     QVERIFY2(outcome.errors.contains("is not a whole number of at least 1"), outcome.errors.constData());
     QVERIFY(outcome.out.isEmpty());
+}
+
+// The first child process of pid, or 0 while there is none.
+static qint64 firstChild(qint64 pid)
+{
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (!children.open(QIODevice::ReadOnly))
+        return 0;
+    return children.readAll().split(' ').value(0).trimmed().toLongLong();
+}
+
+// A worker that dies is no success: the run ends with status 1, says so,
+// and writes nothing.
+void JobsMessagesTest::killedWorker()
+{
+    QProcess vornish;
+    JobsTest::startVornish(vornish, m_tree, m_env, m_home.path(),
+                           {QStringLiteral("-j"), QStringLiteral("3"), QStringLiteral("--stdout"), m_book});
+    QVERIFY(vornish.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    qint64 worker = 0;
+    while (!(worker = firstChild(vornish.processId())) && vornish.state() == QProcess::Running &&
+           waited.elapsed() < renderTimeoutMs)
+        QThread::msleep(2);
+    QVERIFY2(worker > 0, "no worker was started");
+    // Killed inside a chapter of its own, most likely: the message then
+    // comes after the messages of the run, which stop there.
+    QThread::msleep(50);
+    QCOMPARE(::kill(pid_t(worker), SIGKILL), 0);
+    QVERIFY(vornish.waitForFinished(renderTimeoutMs));
+    QCOMPARE(vornish.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(vornish.exitCode(), 1);
+    const QByteArray errors = vornish.readAllStandardError();
+    QVERIFY2(errors.contains("a worker of the transformation ended on signal 9"), errors.constData());
+    QVERIFY(errors.contains("Unable to parse"));
+    QVERIFY(vornish.readAllStandardOutput().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(JobsMessagesTest)

@@ -311,10 +311,11 @@ int runVornish(int argc, char **argv)
 
     LIBXML_TEST_VERSION
 
+    const int jobs = jobsOption(parser, optJobs);
     const QString checkFilename = filesToRead.first();
     checkInputFile(checkFilename);
     Quarnel::TransformOptions input = documentInput(checkFilename, parser.isSet(optXinclude));
-    input.jobs = jobsOption(parser, optJobs);
+    input.jobs = jobs;
     input.jobsAsked = parser.isSet(optJobs);
     if (parser.isSet(optCheck))
         validateInputFile(checkFilename, input);

@@ -8,10 +8,12 @@
 namespace
 {
 
-// The part of the run before the workers start is paid once, whatever their
-// number: on the 16 MB bench book it is a tenth of a one-process run, and
-// past this many workers what is left to share no longer pays for the
-// processes (bench/README.md).
+// The part of the run before the workers start, and the output after them,
+// are paid once, whatever their number: on the 16 MB bench book about a
+// fifth of a one-process run. On the bench machine's 15 processors, 12
+// and 15 workers were within the noise of each other at 4 and at 16 MB
+// (bench/README.md): past this many, what is left to share no longer pays
+// for the processes.
 constexpr int mostUsefulJobs = 16;
 
 int availableProcessors()

@@ -10,11 +10,14 @@ namespace
 
 // The part of the run before the workers start, and the output after them,
 // are paid once, whatever their number: on the 16 MB bench book about a
-// fifth of a one-process run. On the bench machine's 15 processors, 12
-// and 15 workers were within the noise of each other at 4 and at 16 MB
-// (bench/README.md): past this many, what is left to share no longer pays
-// for the processes.
-constexpr int mostUsefulJobs = 16;
+// fifth of a one-process run. Each worker adds the pages it makes to the
+// memory of the run (the document and the stylesheet's tables are shared).
+// On the bench machine's 15 processors, the 16 MB book took 7.2 s with 8
+// workers, 6.6 s with 12 and 6.0 s with 15, but the peak memory of all
+// processes was 1.7 times that of one process with 12 and 2.3 times with
+// 15 (bench/README.md): past this many, a worker costs more memory than
+// the time it saves is worth.
+constexpr int mostUsefulJobs = 12;
 
 int availableProcessors()
 {

@@ -33,6 +33,16 @@ constexpr int runTimeoutMs = 60000;
 // Longer than the second before the line first appears.
 constexpr int holdWithoutLineMs = 1500;
 
+// ThreadSanitizer holds a signal back while the program waits in the
+// kernel (at a gate, here), so the line, which a timer's signal draws,
+// never comes while the test waits for it.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool signalsHeldBack = true;
+#else
+constexpr bool signalsHeldBack = false;
+#endif
+const char heldBackReason[] = "ThreadSanitizer delivers no signal while the run waits at a gate";
+
 const QRegularExpression progressLine(QStringLiteral("^vornish5: (\\d+ of \\d+ pages, |\\d+ pages, )?\\d+:\\d\\d"));
 
 // vornish5 on a pseudo-terminal of 100 columns: standard input, standard
@@ -368,6 +378,8 @@ void VornishProgressTest::terminal()
     QFETCH(QString, term);
     QFETCH(bool, shown);
     QFETCH(int, status);
+    if (shown && signalsHeldBack)
+        QSKIP(heldBackReason);
 
     const QString dir = freshDirectory();
     QVERIFY(!dir.isEmpty());
@@ -468,6 +480,8 @@ void VornishProgressTest::defaultStylesheetCounts()
     QFETCH(QStringList, params);
     if (m_productTree.isEmpty())
         QSKIP("the default stylesheet is not in the build tree's resource tree");
+    if (signalsHeldBack)
+        QSKIP(heldBackReason);
 
     const QString dir = freshDirectory();
     const QString plainDir = freshDirectory();

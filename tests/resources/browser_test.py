@@ -585,10 +585,14 @@ def check_search(driver, files, outdir, shots):
     if stroke:
         cases.append(("oresund", stroke, None))
         cases.append(("ØRESUND", stroke, None))
+    # The bundled manual holds a Japanese phrase: text without blanks must be
+    # found too, so losing the phrase must not quietly drop the case.
     japanese = page_holding(files, "文書を美しく")
     if japanese:
         cases.append(("文書を美しく", japanese, None))
         cases.append(("美", japanese, None))
+    else:
+        problems.append("no page holds the Japanese phrase 文書を美しく, so its search went unchecked")
     for query, expected, marked in cases:
         found = search(driver, query)
         if found is None:

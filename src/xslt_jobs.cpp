@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include <fcntl.h>
@@ -506,7 +507,8 @@ QHash<long, SlotText> slotTexts(const QVector<QByteArray> &texts, const QVector<
 // process's text, in which every slot is either made or left out, and the
 // makers' texts of the slots. False where the text stops short: a slot
 // that nobody finished, which is where a failed run stopped.
-bool assemble(const QVector<QByteArray> &texts, QByteArray &whole, const QByteArray &opening, char closing)
+bool assemble(const QVector<QByteArray> &texts, const std::function<void(const char *, int)> &append,
+              const QByteArray &opening, char closing)
 {
     QVector<QVector<Piece>> cut;
     for (const QByteArray &text : texts)
@@ -516,7 +518,7 @@ bool assemble(const QVector<QByteArray> &texts, QByteArray &whole, const QByteAr
     for (int i = 0; i < skeleton.size(); ++i) {
         const Piece &piece = skeleton[i];
         if (piece.kind == 0) {
-            whole.append(texts[0].constData() + piece.from, piece.to - piece.from);
+            append(texts[0].constData() + piece.from, piece.to - piece.from);
             continue;
         }
         if (piece.kind == 'e')
@@ -529,7 +531,7 @@ bool assemble(const QVector<QByteArray> &texts, QByteArray &whole, const QByteAr
         for (int j = slotText.first; j < stop; ++j) {
             const Piece &inner = slotText.pieces->at(j);
             if (inner.kind == 0)
-                whole.append(slotText.text->constData() + inner.from, inner.to - inner.from);
+                append(slotText.text->constData() + inner.from, inner.to - inner.from);
         }
         if (slotText.last < 0)
             return false;
@@ -606,7 +608,8 @@ void replayMessages()
         spools.append(spool);
     }
     QByteArray messages;
-    assemble(spools, messages, "\x1e" "quarnel-slot " + s.nonce + ' ', '\x1e');
+    assemble(spools, [&messages](const char *bytes, int length) { messages.append(bytes, length); },
+             "\x1e" "quarnel-slot " + s.nonce + ' ', '\x1e');
     dup2(s.savedStderr, STDERR_FILENO);
     writeReport(messages.constData(), size_t(messages.size()));
 }
@@ -689,13 +692,17 @@ QString collectChunkSplit(xmlDocPtr res, xsltStylesheetPtr style)
     // Said after the messages, which stop where the killed worker stopped.
     for (int signal : qAsConst(killedBy))
         qCCritical(QuarnelLog).nospace() << "Error: a worker of the transformation ended on signal " << signal;
-    QByteArray whole;
+    // Decoded piece by piece, as the one-process run decodes its blocks:
+    // the bytes and the text are never held whole side by side.
+    QString whole;
     if (ok) {
         for (int k = 1; k < s.workers.size() && ok; ++k) {
             texts.append(QByteArray());
             ok = readWhole(s.workers[k].resultFd, texts.last());
         }
-        ok = ok && assemble(texts, whole, "<?quarnel-slot " + s.nonce + ' ', '>');
+        std::unique_ptr<QTextDecoder> decoder(QTextCodec::codecForName("UTF-8")->makeDecoder(QTextCodec::IgnoreHeader));
+        ok = ok && assemble(texts, [&](const char *bytes, int length) { whole += decoder->toUnicode(bytes, length); },
+                            "<?quarnel-slot " + s.nonce + ' ', '>');
     }
     closeAll();
     texts.clear();
@@ -703,6 +710,5 @@ QString collectChunkSplit(xmlDocPtr res, xsltStylesheetPtr style)
         return QString();
     if (whole.isEmpty())
         return QStringLiteral(" ");
-    std::unique_ptr<QTextDecoder> decoder(QTextCodec::codecForName("UTF-8")->makeDecoder(QTextCodec::IgnoreHeader));
-    return decoder->toUnicode(whole.constData(), whole.size());
+    return whole;
 }

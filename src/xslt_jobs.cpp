@@ -362,9 +362,24 @@ bool claimSlot(long slot, xmlNodePtr node)
 // call, so that the keys are built before the workers start, once.
 void chunkSlotFunction(xmlXPathParserContextPtr parser, int nargs)
 {
-    for (int i = 0; i < nargs; ++i)
-        xmlXPathFreeObject(valuePop(parser));
+    // A second argument "late" marks a slot met after the book's
+    // components (the contents pane): it shares a run already shared, and
+    // starts none, since nearly all of the run would be behind it.
+    bool late = false;
+    for (int i = 0; i < nargs; ++i) {
+        xmlXPathObjectPtr argument = valuePop(parser);
+        if (i == 0 && nargs == 2) {
+            xmlChar *text = xmlXPathCastToString(argument);
+            late = xmlStrEqual(text, reinterpret_cast<const xmlChar *>("late"));
+            xmlFree(text);
+        }
+        xmlXPathFreeObject(argument);
+    }
     Split &s = split();
+    if (!s.decided && late) {
+        valuePush(parser, xmlXPathNewCString(""));
+        return;
+    }
     if (!s.decided) {
         s.decided = true;
         xmlNodePtr node = parser->context ? parser->context->node : nullptr;

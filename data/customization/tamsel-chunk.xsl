@@ -128,9 +128,29 @@
       <xsl:call-template name="tamsel.style.chunk">
         <xsl:with-param name="dir" select="$chunk.base.dir"/>
       </xsl:call-template>
-      <xsl:call-template name="tamsel.pane.chunk">
-        <xsl:with-param name="dir" select="$chunk.base.dir"/>
-      </xsl:call-template>
+      <!-- The pane lists the whole book, in every process of a run that
+           vornish5 shares among several (tamsel-split.xsl): one of them
+           makes it. -->
+      <xsl:variable name="pane.slot">
+        <xsl:if test="function-available('qe:chunk-slot')">
+          <xsl:value-of select="qe:chunk-slot(key('id', ''), 'late')"/>
+        </xsl:if>
+      </xsl:variable>
+      <xsl:if test="$pane.slot != ''">
+        <xsl:processing-instruction name="quarnel-slot">
+          <xsl:value-of select="qe:chunk-slot-mark()"/>
+        </xsl:processing-instruction>
+      </xsl:if>
+      <xsl:if test="$pane.slot != 'skip'">
+        <xsl:call-template name="tamsel.pane.chunk">
+          <xsl:with-param name="dir" select="$chunk.base.dir"/>
+        </xsl:call-template>
+      </xsl:if>
+      <xsl:if test="$pane.slot = 'make'">
+        <xsl:processing-instruction name="quarnel-slot">
+          <xsl:value-of select="qe:chunk-slot-mark()"/>
+        </xsl:processing-instruction>
+      </xsl:if>
       <xsl:call-template name="tamsel.search.chunks">
         <xsl:with-param name="dir" select="$chunk.base.dir"/>
       </xsl:call-template>

@@ -82,17 +82,16 @@ void submit(BatchQueue &queue, PageBatch &&batch)
     queue.changed.notify_all();
 }
 
-unsigned workerCount()
+unsigned workerCount(int mostThreadsOfRun)
 {
-    const unsigned processors = std::thread::hardware_concurrency();
-    return std::max(1u, std::min(processors, mostThreads));
+    return std::max(1u, std::min(unsigned(std::max(mostThreadsOfRun, 1)), mostThreads));
 }
 
 } // namespace
 
-SearchIndexData indexSearchPages(const std::function<void(const SearchPageSink &sink)> &produce)
+SearchIndexData indexSearchPages(const std::function<void(const SearchPageSink &sink)> &produce, int mostThreadsOfRun)
 {
-    const unsigned workers = workerCount();
+    const unsigned workers = workerCount(mostThreadsOfRun);
     if (workers == 1) {
         SearchIndexData index;
         produce([&index](SearchPageChunk &&page) { addChunk(index, page); });

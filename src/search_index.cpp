@@ -242,7 +242,7 @@ QString searchIndexScript(const SearchIndexData &index)
     return script;
 }
 
-bool fillSearchIndex(QString &result)
+bool fillSearchIndex(QString &result, int threads)
 {
     const QString placeholder = searchIndexPlaceholder + QLatin1String("</FILENAME>");
     const int at = int(result.indexOf(placeholder));
@@ -258,7 +258,7 @@ bool fillSearchIndex(QString &result)
             if (!name.isEmpty() && isPage(content))
                 sink({name, content});
         });
-    });
+    }, threads);
     // Links in the index are relative to the index, where the script finds
     // the output's root.
     const QString indexDirectory = directoryOf(indexName);

@@ -11,7 +11,9 @@ extern const QLatin1String searchIndexPlaceholder;
 
 // Fills the placeholder chunk of result, when it has one, with the index of
 // every page chunk of result, and gives whether it did. A result without
-// the placeholder stays as it is, byte for byte.
-bool fillSearchIndex(QString &result);
+// the placeholder stays as it is, byte for byte. The pages are read on up to
+// threads threads (the run's --jobs: one keeps the whole run on one
+// processor); the index does not depend on their number.
+bool fillSearchIndex(QString &result, int threads);
 
 #endif

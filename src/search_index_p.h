@@ -81,9 +81,9 @@ struct SearchPageChunk
 using SearchPageSink = std::function<void(SearchPageChunk &&page)>;
 
 // The index of the pages that produce hands to its sink, in the order it
-// hands them. Worker threads read the pages in batches while produce goes
-// on; the index is the same as one thread would make.
-SearchIndexData indexSearchPages(const std::function<void(const SearchPageSink &sink)> &produce);
+// hands them. Up to mostThreadsOfRun threads read the pages in batches while
+// produce goes on; the index is the same as one thread would make.
+SearchIndexData indexSearchPages(const std::function<void(const SearchPageSink &sink)> &produce, int mostThreadsOfRun);
 
 // The index as the browser script reads it: ASCII only, whatever the
 // locale the file is written in.

@@ -343,7 +343,7 @@ int runVornish(int argc, char **argv)
         fatal("Error:", "Unable to parse", checkFilename);
     QElapsedTimer searchTimer;
     searchTimer.start();
-    if (fillSearchIndex(output))
+    if (fillSearchIndex(output, jobs))
         qCDebug(QuarnelLog) << "The search index took" << searchTimer.elapsed() << "ms";
 
     const bool written = writeResult(std::move(output), cache, usingStdOut, usingOutput, outputOption, outputDir);

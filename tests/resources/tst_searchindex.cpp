@@ -248,6 +248,13 @@ void TestSearchIndex::manyPagesKeepTheirPlaces()
     const QList<int> sections = sectionsOf(index, QStringLiteral("filler"));
     QCOMPARE(sections.size(), chapters);
     QVERIFY(std::is_sorted(sections.cbegin(), sections.cend()));
+
+    // One job reads the pages on one thread, four on several: the same
+    // index, byte for byte.
+    const Rendered one = render({QStringLiteral("--jobs"), QStringLiteral("1")}, book);
+    const Rendered four = render({QStringLiteral("--jobs"), QStringLiteral("4")}, book);
+    QVERIFY2(one.ok && four.ok, qPrintable(one.errors + four.errors));
+    QCOMPARE(chunk(one.whole, indexName), chunk(four.whole, indexName));
 }
 
 void TestSearchIndex::noSearchWhenTurnedOff()

@@ -218,14 +218,16 @@
      a few that it takes only when they are not ancestors (or, for a
      bibliography in a part, not descendants), plus the enclosing sets.  The
      candidates are gathered once per run from the rendered document; a chunk
-     of any other document gets the stock walks. -->
+     of any other document gets the stock walks.  Levels deeper than the
+     chunked ones are not walked at all: the depth is tested once, on the
+     document, rather than on every section of that level. -->
 
 <xsl:variable name="ql.section.chunks"
-              select="$ql.doc//sect1[$chunk.section.depth &gt; 0 and &chunking;]
-                      | $ql.doc//sect2[$chunk.section.depth &gt; 1 and &chunking;]
-                      | $ql.doc//sect3[$chunk.section.depth &gt; 2 and &chunking;]
-                      | $ql.doc//sect4[$chunk.section.depth &gt; 3 and &chunking;]
-                      | $ql.doc//sect5[$chunk.section.depth &gt; 4 and &chunking;]
+              select="$ql.doc[$chunk.section.depth &gt; 0]//sect1[&chunking;]
+                      | $ql.doc[$chunk.section.depth &gt; 1]//sect2[&chunking;]
+                      | $ql.doc[$chunk.section.depth &gt; 2]//sect3[&chunking;]
+                      | $ql.doc[$chunk.section.depth &gt; 3]//sect4[&chunking;]
+                      | $ql.doc[$chunk.section.depth &gt; 4]//sect5[&chunking;]
                       | $ql.doc//section[$chunk.section.depth &gt; count(ancestor::section) and &chunking;]"/>
 
 <xsl:variable name="ql.component.chunks"

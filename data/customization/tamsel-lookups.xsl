@@ -271,13 +271,16 @@
      outside chapters, that is a walk over much of the book.  Here they are
      counted in lists made once per run.  The stock counts any element of
      the same local name for figures, tables and examples, so the lists do
-     too. -->
+     too: a plain walk finds those outside any namespace, and the few in
+     one are looked for among the namespaced elements, found once, rather
+     than testing the local name of every element for every kind. -->
 
 <xsl:variable name="ql.book.or.article" select="$ql.books | $ql.articles"/>
 <xsl:variable name="ql.chapter.or.appendix" select="$ql.chapters | $ql.appendices"/>
-<xsl:variable name="ql.figures" select="$ql.doc//*[local-name() = 'figure']"/>
-<xsl:variable name="ql.tables" select="$ql.doc//*[local-name() = 'table']"/>
-<xsl:variable name="ql.examples" select="$ql.doc//*[local-name() = 'example']"/>
+<xsl:variable name="ql.namespaced" select="$ql.doc//*[namespace-uri()]"/>
+<xsl:variable name="ql.figures" select="$ql.doc//figure | $ql.namespaced[local-name() = 'figure']"/>
+<xsl:variable name="ql.tables" select="$ql.doc//table | $ql.namespaced[local-name() = 'table']"/>
+<xsl:variable name="ql.examples" select="$ql.doc//example | $ql.namespaced[local-name() = 'example']"/>
 <xsl:variable name="ql.equations" select="$ql.doc//equation"/>
 <xsl:variable name="ql.titled.procedures"
               select="$ql.doc//procedure[title|blockinfo/title|info/title]"/>
@@ -536,9 +539,15 @@
 
 <!-- The elements a footnote's count is split at.  Any ancestor of the
      footnote would do; components and their top-level sections keep both
-     the list and what is counted per footnote short. -->
+     the list and what is counted per footnote short.  Gathered from the
+     lists of kinds and plain walks rather than one walk with the test
+     above: a test on every element of a big book costs more than several
+     walks that only compare names. -->
 <xsl:variable name="ql.footnote.groups"
-              select="$ql.doc//*[&footnote.group;]"/>
+              select="$ql.chapters | $ql.appendices | $ql.prefaces | $ql.articles
+                      | $ql.doc//partintro | $ql.refentries | $ql.glossaries
+                      | $ql.bibliographies | $ql.indexes | $ql.colophons | $ql.doc//sect1
+                      | $ql.doc//section[not(parent::section)] | $ql.doc//refsect1"/>
 
 <!-- For every group, the unlabelled footnotes before it less the footnotes
      in tables before it. -->

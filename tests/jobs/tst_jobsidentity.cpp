@@ -93,12 +93,7 @@ void JobsIdentityTest::initTestCase()
 QString JobsIdentityTest::generateBook(const QString &name, const QStringList &arguments)
 {
     const QString book = m_home.filePath(name);
-    QProcess bookgen;
-    bookgen.start(m_python, QStringList{QStringLiteral(BOOKGEN_PATH)} + arguments
-                                + QStringList{QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("-o"), book});
-    if (!bookgen.waitForFinished(120000) || bookgen.exitStatus() != QProcess::NormalExit || bookgen.exitCode() != 0)
-        return QString();
-    return book;
+    return RenderFixtures::generateBook(m_python, book, arguments) ? book : QString();
 }
 
 void JobsIdentityTest::sameResult_data()

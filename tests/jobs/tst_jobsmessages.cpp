@@ -60,11 +60,7 @@ void JobsMessagesTest::initTestCase()
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     QVERIFY2(!python.isEmpty(), "python3 is needed to generate the bench book");
     m_book = m_home.filePath(QStringLiteral("book.docbook"));
-    QProcess bookgen;
-    bookgen.start(python, {QStringLiteral(BOOKGEN_PATH), QStringLiteral("--size"), QStringLiteral("512K"),
-                           QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("-o"), m_book});
-    QVERIFY(bookgen.waitForFinished(120000));
-    QCOMPARE(bookgen.exitCode(), 0);
+    QVERIFY(RenderFixtures::generateBook(python, m_book, {QStringLiteral("--size"), QStringLiteral("512K")}));
 }
 
 Outcome JobsMessagesTest::render(const QStringList &arguments)

@@ -8,6 +8,8 @@
 // the overrides that do not depend on chunking, and is held to the same
 // against its twin without them.
 
+#include "renderfixtures.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -34,40 +36,9 @@ const QLatin1String tablesInclude("<xsl:include href=\"tamsel-tables.xsl\"/>");
 // The stock render of the 1 MB book takes a minute or more on a slow machine.
 constexpr int renderTimeoutMs = 600000;
 
-QProcessEnvironment cleanEnvironment(const QString &home)
-{
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    const char *locations[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                               "XDG_RUNTIME_DIR"};
-    for (const char *name : locations) {
-        const QString dir = home + QLatin1Char('/') + QString::fromLatin1(name).toLower();
-        QDir().mkpath(dir);
-        env.insert(QString::fromLatin1(name), dir);
-    }
-    return env;
-}
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(source, target))
-            return false;
-    }
-    return true;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using RenderFixtures::cleanEnvironment;
+using RenderFixtures::copyTree;
+using RenderFixtures::readAll;
 
 // The name of the twin of a stylesheet with the overrides that leaves them
 // out, which the test writes beside it.
@@ -171,12 +142,7 @@ void StylesheetSamenessTest::initTestCase()
 QString StylesheetSamenessTest::generateBook(const QString &name, const QStringList &arguments)
 {
     const QString book = m_home.filePath(name);
-    QProcess bookgen;
-    bookgen.start(m_python, QStringList{QStringLiteral(BOOKGEN_PATH)} + arguments
-                                + QStringList{QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("-o"), book});
-    if (!bookgen.waitForFinished(120000) || bookgen.exitStatus() != QProcess::NormalExit || bookgen.exitCode() != 0)
-        return QString();
-    return book;
+    return RenderFixtures::generateBook(m_python, book, arguments) ? book : QString();
 }
 
 void StylesheetSamenessTest::startRender(QProcess &vornish, const QString &stylesheet, const QString &document,

@@ -1,5 +1,6 @@
 #include "confinedwrite.h"
 
+#include "docbookxslt_p.h"
 #include "openwithoutwaiting.h"
 
 #include <QByteArrayList>
@@ -155,22 +156,6 @@ Lookup openDirectories(int outputFd, const QByteArrayList &dirs, int &fd)
     return walkDirectories(outputFd, dirs, fd);
 }
 
-bool writeAll(int fd, const QByteArray &data)
-{
-    const char *next = data.constData();
-    qint64 left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        next += written;
-        left -= written;
-    }
-    return true;
-}
-
 // Short whatever the page is called, so that it fits where the page's
 // name does; hidden, should a run die between link and rename.
 QByteArray temporaryName()
@@ -236,7 +221,7 @@ ConfinedStart writeReplacement(ConfinedFile &file, const QByteArray &data, const
         return ConfinedStart::Failed;
     const bool keepsMode = !earlier || file.kind == ConfinedKind::Direct
         || ::fchmod(file.fd, earlier->st_mode & 0777) == 0;
-    if (keepsMode && writeAll(file.fd, data))
+    if (keepsMode && writeAll(file.fd, data.constData(), size_t(data.size())))
         return ConfinedStart::Pending;
     closeKeepingErrno(file.fd);
     file.fd = -1;
@@ -251,7 +236,7 @@ ConfinedStart writeInPlace(const ConfinedFile &file, const QByteArray &data)
     const int fd = openWithoutWaitingAt(file.dirFd, file.leaf.constData(), O_NOFOLLOW);
     if (fd < 0)
         return errno == ELOOP ? ConfinedStart::Outside : ConfinedStart::Failed;
-    const bool written = writeAll(fd, data);
+    const bool written = writeAll(fd, data.constData(), size_t(data.size()));
     return ::close(fd) == 0 && written ? ConfinedStart::Finished : ConfinedStart::Failed;
 }
 

@@ -166,4 +166,8 @@ bool pageMadeHereCounts();
 [[noreturn]] void endChunkSplitWorker(struct _xmlDoc *res, struct _xsltStylesheet *style);
 QString collectChunkSplit(struct _xmlDoc *res, struct _xsltStylesheet *style);
 
+// Writes all size bytes of data to fd, going on after short writes and
+// interrupted calls; false when a write fails. Safe in a signal handler.
+bool writeAll(int fd, const char *data, size_t size);
+
 #endif

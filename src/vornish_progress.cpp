@@ -94,19 +94,6 @@ std::size_t s_lastLength = 0;
 QtMessageHandler s_qtBefore = nullptr;
 xmlGenericErrorFunc s_libxsltBefore = nullptr;
 
-void writeAll(int fd, const char *text, std::size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, text, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        text += written;
-        length -= std::size_t(written);
-    }
-}
-
 long elapsedMs()
 {
     timespec now{};

@@ -249,20 +249,6 @@ bool readWhole(int fd, QByteArray &bytes)
     return true;
 }
 
-bool writeWhole(int fd, const char *data, size_t len)
-{
-    while (len > 0) {
-        const ssize_t n = write(fd, data, len);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        len -= size_t(n);
-    }
-    return true;
-}
-
 // The marks that a worker leaves in its messages, where a slot begins and
 // ends or where it left a slot out. No message contains them: they carry
 // the run's own random nonce.
@@ -275,7 +261,7 @@ void markMessages(char kind, long slot)
 {
     std::fflush(stderr);
     const QByteArray mark = messageMark(kind, slot);
-    writeWhole(STDERR_FILENO, mark.constData(), size_t(mark.size()));
+    writeAll(STDERR_FILENO, mark.constData(), size_t(mark.size()));
 }
 
 void startWorkers(int count, const QVector<PlannedSlot> &planned)
@@ -568,7 +554,7 @@ int appendBytes(void *context, const char *buffer, int len)
 
 int writeToFd(void *context, const char *buffer, int len)
 {
-    return writeWhole(*static_cast<int *>(context), buffer, size_t(len)) ? len : -1;
+    return writeAll(*static_cast<int *>(context), buffer, size_t(len)) ? len : -1;
 }
 
 // The bytes of res as the one-process run serialises them: UTF-8, with the

@@ -42,7 +42,18 @@ int writeToQString(void *context, const char *buffer, int len);
 // the run and stamps its elements with their document order, as libxslt
 // does for the source.
 #define QUARNEL_ENGINE_NAMESPACE "urn:x-orbel:quarnel:engine"
-void reserveGeneratedIds(struct _xsltTransformContext *ctxt, struct _xmlDoc *doc);
+void reserveGeneratedIds(struct _xsltTransformContext *ctxt, struct _xmlDoc *doc, long elements);
+
+// The number of elements in doc.
+long countElements(const struct _xmlDoc *doc);
+
+// Gives ctxt a key() that makes the source document's keys as they are
+// first asked for, and answers those that hold every element by its
+// generated id (match="*" use="generate-id()") without a table; the
+// answers, and the ids that generate-id() gives, stay libxslt's own.
+// releaseKeyTables(ctxt) forgets what was kept for the run.
+void reserveKeyTables(struct _xsltTransformContext *ctxt);
+void releaseKeyTables(struct _xsltTransformContext *ctxt);
 
 // Offers ctxt's stylesheet, in QUARNEL_ENGINE_NAMESPACE, pages-to-make(n)
 // and page-made(), which pass the news on to the callbacks of options and

@@ -179,13 +179,15 @@ xmlDocPtr applyStylesheet(xsltStylesheetPtr style_sheet, xmlDocPtr doc, const ch
     }
     ctxt->xinclude = options.xinclude ? 1 : 0;
     xsltSetCtxtSecurityPrefs(xsltGetDefaultSecurityPrefs(), ctxt);
-    reserveGeneratedIds(ctxt, doc);
+    reserveGeneratedIds(ctxt, doc, countElements(doc));
+    reserveKeyTables(ctxt);
     offerProgressFunctions(ctxt, options);
     xmlDictPtr ownDict = shareStylesheetDictionary(ctxt, style_sheet);
     offerChunkSplit(ctxt, options.jobs, options.jobsAsked);
     xmlDocPtr res = xsltApplyStylesheetUser(style_sheet, doc, params, nullptr, nullptr, ctxt);
     if (isChunkSplitWorker())
         endChunkSplitWorker(res, style_sheet);
+    releaseKeyTables(ctxt);
     xsltFreeTransformContext(ctxt);
     xmlDictFree(ownDict);
     return res;

@@ -11,17 +11,12 @@
 #include <libxslt/extensions.h>
 #include <libxslt/xsltInternals.h>
 
-#ifdef QUARNEL_HAVE_XSLT_GENERATED_IDS
-
-namespace
-{
-
 // Depth first, without recursion: a deeply nested document must not use up
 // the stack before the transformation has even started.
-long countElements(xmlDocPtr doc)
+long countElements(const xmlDoc *doc)
 {
     long count = 0;
-    xmlNodePtr node = xmlDocGetRootElement(doc);
+    const xmlNode *node = xmlDocGetRootElement(doc);
     while (node) {
         if (node->type == XML_ELEMENT_NODE) {
             ++count;
@@ -32,7 +27,7 @@ long countElements(xmlDocPtr doc)
         }
         while (node && !node->next) {
             node = node->parent;
-            if (node == reinterpret_cast<xmlNodePtr>(doc))
+            if (node == reinterpret_cast<const xmlNode *>(doc))
                 return count;
         }
         if (node)
@@ -40,6 +35,11 @@ long countElements(xmlDocPtr doc)
     }
     return count;
 }
+
+#ifdef QUARNEL_HAVE_XSLT_GENERATED_IDS
+
+namespace
+{
 
 // A table per document, as generate-id() makes them, but as large as doc
 // has elements. Nothing is done where libxslt has a table for doc already:
@@ -102,11 +102,11 @@ void prepareDocumentFunction(xmlXPathParserContextPtr parser, int nargs)
 // grew with the square of the book. A table as large as the document has
 // elements keeps every call short. Only the table's size changes: the ids,
 // and the order in which they are given, stay libxslt's own.
-void reserveGeneratedIds(xsltTransformContextPtr ctxt, xmlDocPtr doc)
+void reserveGeneratedIds(xsltTransformContextPtr ctxt, xmlDocPtr doc, long elements)
 {
     if (!ctxt || !doc)
         return;
-    reserveTableFor(ctxt, doc, countElements(doc));
+    reserveTableFor(ctxt, doc, elements);
     xsltRegisterExtFunction(ctxt, reinterpret_cast<const xmlChar *>("prepare-document"),
                             reinterpret_cast<const xmlChar *>(QUARNEL_ENGINE_NAMESPACE), prepareDocumentFunction);
 }
@@ -115,7 +115,7 @@ void reserveGeneratedIds(xsltTransformContextPtr ctxt, xmlDocPtr doc)
 
 // This libxslt keeps generated ids elsewhere; there is nothing to size, and
 // the extension function stays unavailable.
-void reserveGeneratedIds(xsltTransformContextPtr, xmlDocPtr)
+void reserveGeneratedIds(xsltTransformContextPtr, xmlDocPtr, long)
 {
 }
 

@@ -90,6 +90,8 @@ private Q_SLOTS:
     void generatedIdsAsLibxsltGivesThem();
 
 private:
+    QString writeManyElements();
+
     QTemporaryDir m_temp;
 };
 
@@ -237,13 +239,16 @@ void TestTransform::nonAsciiPath()
              QStringLiteral("from the document"));
 }
 
-// The core sizes libxslt's table of generated ids for large documents; the
-// ids, and the order in which they are given, must stay libxslt's.
+// The core sizes libxslt's table of generated ids for large documents,
+// makes the source's keys as they are first asked for, and answers the keys
+// by generated id from the ids themselves; the ids, the order in which they
+// are given, and what key() gives must stay libxslt's.
 void TestTransform::generatedIdsAsLibxsltGivesThem_data()
 {
     QTest::addColumn<QString>("stylesheet");
     QTest::addColumn<QString>("reservedMarker");
-    QTest::newRow("source document") << QStringLiteral("generated-ids.xsl") << QString();
+    QTest::addColumn<int>("words");
+    QTest::newRow("source document") << QStringLiteral("generated-ids.xsl") << QString() << 3000;
     // libxslt alone does not offer the function, so only our run says so;
     // where libxslt keeps its ids elsewhere, we do not offer it either.
 #ifdef QUARNEL_HAVE_XSLT_GENERATED_IDS
@@ -251,25 +256,36 @@ void TestTransform::generatedIdsAsLibxsltGivesThem_data()
 #else
     const QString marker;
 #endif
-    QTest::newRow("copy made during the run") << QStringLiteral("generated-ids-copy.xsl") << marker;
+    QTest::newRow("copy made during the run") << QStringLiteral("generated-ids-copy.xsl") << marker << 3000;
+    QTest::newRow("keys asked one after the other") << QStringLiteral("keys-on-demand.xsl") << QString() << 10;
+    QTest::newRow("key() in a template's pattern") << QStringLiteral("keys-in-patterns.xsl") << QString() << 1;
+    QTest::newRow("another key asks generate-id() first")
+        << QStringLiteral("keys-generate-id-first.xsl") << QString() << 10;
 }
 
 void TestTransform::generatedIdsAsLibxsltGivesThem()
 {
     QFETCH(QString, stylesheet);
     QFETCH(QString, reservedMarker);
+    QFETCH(int, words);
     exsltRegisterAll();
+    const QString document = writeManyElements();
+    QVERIFY(!document.isEmpty());
+    stylesheet = dataFile(stylesheet);
+
+    const QString expected = plainLibxsltResult(document, stylesheet);
+    QVERIFY(expected.count(QLatin1Char(' ')) > words);
+    QCOMPARE(::transform(document, stylesheet, QByteArrayList()), reservedMarker + expected);
+}
+
+QString TestTransform::writeManyElements()
+{
     QByteArray content = "<?xml version=\"1.0\"?>\n<t>";
     for (int i = 0; i < 3000; ++i)
         content += "<e n=\"" + QByteArray::number(i) + "\">" + QByteArray::number(i) + "<s/></e>";
     content += "</t>\n";
     const QString document = m_temp.filePath(QStringLiteral("many.xml"));
-    QVERIFY(CoreTest::writeFile(document, content));
-    stylesheet = dataFile(stylesheet);
-
-    const QString expected = plainLibxsltResult(document, stylesheet);
-    QVERIFY(expected.count(QLatin1Char(' ')) > 3000);
-    QCOMPARE(::transform(document, stylesheet, QByteArrayList()), reservedMarker + expected);
+    return CoreTest::writeFile(document, content) ? document : QString();
 }
 
 CORETEST_MAIN(TestTransform)

@@ -1,0 +1,153 @@
+// The ids that generate-id() gives the source document's elements, kept in
+// one sorted list instead of a key table per key.
+
+#include "xslt_elementids.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <libxml/xmlstring.h>
+#include <libxml/xpathInternals.h>
+#include <libxslt/xsltutils.h>
+
+namespace
+{
+
+using ElementId = std::pair<std::string, xmlNodePtr>;
+
+// One transformation runs on a thread at a time; the list belongs to it.
+struct ElementIds
+{
+    const void *owner = nullptr;
+    std::vector<ElementId> sorted;
+};
+
+thread_local ElementIds t_elementIds;
+
+bool isExactly(const xmlChar *text, const char *expected)
+{
+    return text && xmlStrEqual(text, reinterpret_cast<const xmlChar *>(expected));
+}
+
+// The state that libxslt sets up to make a key, and restores after.
+struct SavedContext
+{
+    xmlNodePtr inst, node, xpathNode;
+    xsltDocumentPtr document;
+    xmlDocPtr xpathDoc;
+    int contextSize, proximityPosition, nsNr;
+    xmlNsPtr *namespaces;
+};
+
+SavedContext enterKey(xsltTransformContextPtr ctxt, xsltDocumentPtr source, const xsltKeyDef *key)
+{
+    xmlXPathContextPtr xpath = ctxt->xpathCtxt;
+    const SavedContext saved{ctxt->inst,        ctxt->node,         xpath->node,
+                             ctxt->document,    xpath->doc,         xpath->contextSize,
+                             xpath->proximityPosition, xpath->nsNr, xpath->namespaces};
+    ctxt->document = source;
+    ctxt->node = reinterpret_cast<xmlNodePtr>(source->doc);
+    ctxt->inst = key->inst;
+    xpath->doc = source->doc;
+    xpath->node = reinterpret_cast<xmlNodePtr>(source->doc);
+    xpath->namespaces = key->nsList;
+    xpath->nsNr = key->nsNr;
+    return saved;
+}
+
+void leaveKey(xsltTransformContextPtr ctxt, const SavedContext &saved)
+{
+    xmlXPathContextPtr xpath = ctxt->xpathCtxt;
+    ctxt->inst = saved.inst;
+    ctxt->node = saved.node;
+    ctxt->document = saved.document;
+    xpath->node = saved.xpathNode;
+    xpath->doc = saved.xpathDoc;
+    xpath->contextSize = saved.contextSize;
+    xpath->proximityPosition = saved.proximityPosition;
+    xpath->nsNr = saved.nsNr;
+    xpath->namespaces = saved.namespaces;
+}
+
+// generate-id() of node, through the key's own use expression.
+bool askId(xsltTransformContextPtr ctxt, const xsltKeyDef *key, xmlNodePtr node, std::vector<ElementId> &ids)
+{
+    ctxt->node = node;
+    ctxt->xpathCtxt->node = node;
+    xmlXPathObjectPtr result = xmlXPathCompiledEval(key->usecomp, ctxt->xpathCtxt);
+    if (!result)
+        return false;
+    xmlChar *id = xmlXPathCastToString(result);
+    xmlXPathFreeObject(result);
+    if (!id)
+        return false;
+    ids.emplace_back(reinterpret_cast<const char *>(id), node);
+    xmlFree(id);
+    return true;
+}
+
+bool askIds(xsltTransformContextPtr ctxt, const xsltKeyDef *key, std::vector<ElementId> &ids)
+{
+    xmlXPathObjectPtr matched = xmlXPathCompiledEval(key->comp, ctxt->xpathCtxt);
+    if (!matched || matched->type != XPATH_NODESET) {
+        xmlXPathFreeObject(matched);
+        return false;
+    }
+    ctxt->xpathCtxt->contextSize = 1;
+    ctxt->xpathCtxt->proximityPosition = 1;
+    bool answered = true;
+    const xmlNodeSet *nodes = matched->nodesetval;
+    ids.reserve(nodes ? static_cast<std::size_t>(nodes->nodeNr) : 0);
+    for (int i = 0; answered && nodes && i < nodes->nodeNr; ++i) {
+        if (IS_XSLT_REAL_NODE(nodes->nodeTab[i]))
+            answered = askId(ctxt, key, nodes->nodeTab[i], ids);
+    }
+    xmlXPathFreeObject(matched);
+    return answered;
+}
+
+bool byId(const ElementId &a, const ElementId &b)
+{
+    return a.first < b.first;
+}
+
+} // namespace
+
+bool holdsEveryElementById(const xsltKeyDef *key)
+{
+    return isExactly(key->match, "*") && isExactly(key->use, "generate-id()") && key->comp && key->usecomp;
+}
+
+bool numberElements(xsltTransformContextPtr ctxt, xsltDocumentPtr source, const xsltKeyDef *key)
+{
+    std::vector<ElementId> ids;
+    const SavedContext saved = enterKey(ctxt, source, key);
+    const bool answered = askIds(ctxt, key, ids);
+    leaveKey(ctxt, saved);
+    if (!answered)
+        return false;
+    std::sort(ids.begin(), ids.end(), byId);
+    t_elementIds.owner = ctxt;
+    t_elementIds.sorted = std::move(ids);
+    return true;
+}
+
+void addElementWithId(xsltTransformContextPtr ctxt, const xmlChar *value, xmlNodeSetPtr nodes)
+{
+    if (t_elementIds.owner != ctxt || !value)
+        return;
+    const ElementId wanted{reinterpret_cast<const char *>(value), nullptr};
+    const auto &sorted = t_elementIds.sorted;
+    const auto found = std::lower_bound(sorted.begin(), sorted.end(), wanted, byId);
+    if (found != sorted.end() && found->first == wanted.first)
+        xmlXPathNodeSetAdd(nodes, found->second);
+}
+
+void forgetElementIds(xsltTransformContextPtr ctxt)
+{
+    if (t_elementIds.owner != ctxt)
+        return;
+    t_elementIds = ElementIds();
+}

@@ -1,0 +1,27 @@
+#ifndef XSLT_ELEMENTIDS_H
+#define XSLT_ELEMENTIDS_H
+
+// The ids that generate-id() gives the elements of the source document,
+// for the keys that hold an entry per element (match="*"
+// use="generate-id()"): key(name, id) is the element whose id it is, so
+// such a key needs no table of its own.
+
+#include <libxml/xpath.h>
+#include <libxslt/xsltInternals.h>
+
+// Whether key is of that kind.
+bool holdsEveryElementById(const xsltKeyDef *key);
+
+// Asks generate-id() for the id of every element that key matches in
+// source, in document order, as libxslt does when it makes the key, and
+// keeps the answers for ctxt. False if an answer could not be had; the
+// elements asked before keep their ids, as libxslt's own run would.
+bool numberElements(xsltTransformContextPtr ctxt, xsltDocumentPtr source, const xsltKeyDef *key);
+
+// Adds to nodes the element of the source whose id is value, if any.
+void addElementWithId(xsltTransformContextPtr ctxt, const xmlChar *value, xmlNodeSetPtr nodes);
+
+// Forgets what numberElements kept for ctxt.
+void forgetElementIds(xsltTransformContextPtr ctxt);
+
+#endif

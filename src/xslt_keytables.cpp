@@ -1,0 +1,256 @@
+// The source document's keys, made as they are asked for.
+
+#include "docbookxslt_p.h"
+#include "xslt_elementids.h"
+
+#include <cstring>
+
+#include <libxml/globals.h>
+#include <libxml/hash.h>
+#include <libxml/xmlstring.h>
+#include <libxml/xpathInternals.h>
+#include <libxslt/extensions.h>
+#include <libxslt/functions.h>
+#include <libxslt/imports.h>
+#include <libxslt/keys.h>
+
+namespace
+{
+
+// The transformation whose source keys are made on demand.
+thread_local const void *t_onDemandFor = nullptr;
+
+struct KeyName
+{
+    xmlChar *local = nullptr;
+    const xmlChar *uri = nullptr;
+};
+
+bool named(const KeyName &name, const xsltKeyDef *key)
+{
+    return xmlStrEqual(name.local, key->name) && xmlStrEqual(name.uri, key->nameURI);
+}
+
+bool mentionsGenerateId(const xsltKeyDef *key)
+{
+    const auto *call = reinterpret_cast<const xmlChar *>("generate-id");
+    return (key->match && xmlStrstr(key->match, call)) || (key->use && xmlStrstr(key->use, call));
+}
+
+// libxslt makes a document's keys in this order, which is the order in
+// which generate-id() gives its ids.
+template <typename Visit>
+void forEachKey(xsltTransformContextPtr ctxt, Visit visit)
+{
+    for (xsltStylesheetPtr style = ctxt->style; style; style = xsltNextImport(style)) {
+        for (auto key = static_cast<xsltKeyDefPtr>(style->keys); key; key = key->next) {
+            if (!visit(key))
+                return;
+        }
+    }
+}
+
+// Every definition of the name holds every element by its id.
+bool answeredByIds(xsltTransformContextPtr ctxt, const KeyName &name)
+{
+    bool any = false;
+    bool all = true;
+    forEachKey(ctxt, [&](const xsltKeyDef *key) {
+        if (named(name, key)) {
+            any = true;
+            all = all && holdsEveryElementById(key);
+        }
+        return all;
+    });
+    return any && all;
+}
+
+xsltDocumentPtr sourceDocument(xsltTransformContextPtr ctxt)
+{
+    for (xsltDocumentPtr document = ctxt->docList; document; document = document->next) {
+        if (document->main)
+            return document;
+    }
+    return nullptr;
+}
+
+bool contextIsIn(xmlXPathParserContextPtr parser, const xsltDocument *document)
+{
+    const xmlNode *node = parser->context->node;
+    return node && node->type != XML_NAMESPACE_DECL && node->doc == document->doc;
+}
+
+bool hasTable(const xsltDocument *document, const KeyName &name)
+{
+    for (auto table = static_cast<const xsltKeyTable *>(document->keys); table; table = table->next) {
+        if (xmlStrEqual(table->name, name.local) && xmlStrEqual(table->nameURI, name.uri))
+            return true;
+    }
+    return false;
+}
+
+// An empty table, made as libxslt makes its own and freed with the
+// document: libxslt fills it, and it stands for a key made even where the
+// key matches nothing.
+void addTable(xsltDocumentPtr document, const KeyName &name)
+{
+    auto table = static_cast<xsltKeyTablePtr>(xmlMalloc(sizeof(xsltKeyTable)));
+    if (!table)
+        return;
+    std::memset(table, 0, sizeof(xsltKeyTable));
+    table->name = xmlStrdup(name.local);
+    table->nameURI = name.uri ? xmlStrdup(name.uri) : nullptr;
+    table->keys = xmlHashCreate(0);
+    if (!table->name || (name.uri && !table->nameURI) || !table->keys) {
+        xmlFree(table->name);
+        xmlFree(table->nameURI);
+        xmlHashFree(table->keys, nullptr);
+        xmlFree(table);
+        return;
+    }
+    table->next = static_cast<xsltKeyTablePtr>(document->keys);
+    document->keys = table;
+}
+
+// As libxslt makes a key of the name: every definition, in order.
+void makeKey(xsltTransformContextPtr ctxt, xsltDocumentPtr source, const KeyName &name)
+{
+    if (hasTable(source, name) || ctxt->state == XSLT_STATE_STOPPED)
+        return;
+    addTable(source, name);
+    forEachKey(ctxt, [&](xsltKeyDefPtr key) {
+        if (named(name, key))
+            xsltInitCtxtKey(ctxt, source, key);
+        return true;
+    });
+    source->nbKeysComputed = ctxt->nbKeys;
+}
+
+// At the first key() call on the source, libxslt makes all of its keys, and
+// the first of them that asks generate-id() gives every element its id then.
+// Where that key is one that holds every element by its id, asking the ids
+// alone gives the same ids in the same order; the keys that come after it
+// ask only for the ids of elements (the stock ones do), which stay as they
+// were given, so each key can be made when it is first asked for, or never.
+// A process that renders a part of the book then makes only the keys that
+// part needs. Templates with key() in their patterns need every key at
+// once, so they get libxslt's own way.
+bool startOnDemand(xsltTransformContextPtr ctxt, xsltDocumentPtr source)
+{
+    if (source->nbKeysComputed != 0 || ctxt->nbKeys == 0 || ctxt->keyInitLevel != 0 || ctxt->hasTemplKeyPatterns)
+        return false;
+    const xsltKeyDef *numbering = nullptr;
+    forEachKey(ctxt, [&](const xsltKeyDef *key) {
+        if (mentionsGenerateId(key))
+            numbering = key;
+        return numbering == nullptr;
+    });
+    if (numbering && (!holdsEveryElementById(numbering) || !numberElements(ctxt, source, numbering)))
+        return false;
+    source->nbKeysComputed = ctxt->nbKeys;
+    t_onDemandFor = ctxt;
+    return true;
+}
+
+// The key's name as libxslt reads it, from the first of the two arguments on
+// the stack, which stay there.
+bool readKeyName(xmlXPathParserContextPtr parser, KeyName &name)
+{
+    xmlChar *qname = xmlXPathCastToString(parser->valueTab[parser->valueNr - 2]);
+    if (!qname)
+        return false;
+    xmlChar *prefix = nullptr;
+    name.local = xmlSplitQName2(qname, &prefix);
+    if (!name.local) {
+        name.local = qname;
+        xmlFree(prefix);
+        return true;
+    }
+    xmlFree(qname);
+    if (prefix) {
+        name.uri = xmlXPathNsLookup(parser->context, prefix);
+        xmlFree(prefix);
+    }
+    return prefix == nullptr || name.uri != nullptr;
+}
+
+// key(name, value) for a key that holds every element by its id, as
+// libxslt's key() answers: the nodes for each string value of a node-set,
+// in the order of its nodes, each node once.
+void answerById(xmlXPathParserContextPtr parser, xsltTransformContextPtr ctxt)
+{
+    xmlXPathObjectPtr value = valuePop(parser);
+    xmlXPathObjectPtr name = valuePop(parser);
+    xmlNodeSetPtr nodes = xmlXPathNodeSetCreate(nullptr);
+    if (value->type == XPATH_NODESET || value->type == XPATH_XSLT_TREE) {
+        for (int i = 0; value->nodesetval && i < value->nodesetval->nodeNr; ++i) {
+            xmlChar *text = xmlXPathCastNodeToString(value->nodesetval->nodeTab[i]);
+            addElementWithId(ctxt, text, nodes);
+            xmlFree(text);
+        }
+    } else {
+        xmlChar *text = xmlXPathCastToString(value);
+        addElementWithId(ctxt, text, nodes);
+        xmlFree(text);
+    }
+    valuePush(parser, xmlXPathWrapNodeSet(nodes));
+    xmlXPathFreeObject(value);
+    xmlXPathFreeObject(name);
+}
+
+// Which of the source's keys the call needs, made if they are not; false
+// where libxslt's key() is to do all of the work.
+bool answerOnDemand(xmlXPathParserContextPtr parser, xsltTransformContextPtr ctxt)
+{
+    xsltDocumentPtr source = sourceDocument(ctxt);
+    if (!source || !contextIsIn(parser, source))
+        return false;
+    if (t_onDemandFor != ctxt && !startOnDemand(ctxt, source))
+        return false;
+    KeyName name;
+    if (!readKeyName(parser, name)) {
+        xmlFree(name.local);
+        return false;
+    }
+    bool answered = false;
+    if (answeredByIds(ctxt, name)) {
+        answerById(parser, ctxt);
+        answered = true;
+    } else {
+        makeKey(ctxt, source, name);
+    }
+    xmlFree(name.local);
+    return answered;
+}
+
+void keyFunction(xmlXPathParserContextPtr parser, int nargs)
+{
+    xsltTransformContextPtr ctxt = xsltXPathGetTransformContext(parser);
+    if (ctxt && nargs == 2 && parser->valueNr >= 2 && answerOnDemand(parser, ctxt))
+        return;
+    xsltKeyFunction(parser, nargs);
+}
+
+} // namespace
+
+// libxslt makes every key of a document at the first key() call on it. On a
+// book of some hundred thousand elements the stock chunker's keys took a
+// quarter of the run before the work could be shared out, most of it for
+// keys the render never asks for, and the two that hold every element by
+// its generated id filled tables of chains dozens of entries long (libxml2
+// 2.9 stops growing a hash table at 16384 buckets).
+void reserveKeyTables(xsltTransformContextPtr ctxt)
+{
+    if (!ctxt || !ctxt->xpathCtxt)
+        return;
+    const auto *name = reinterpret_cast<const xmlChar *>("key");
+    xmlXPathRegisterFunc(ctxt->xpathCtxt, name, nullptr);
+    xmlXPathRegisterFunc(ctxt->xpathCtxt, name, keyFunction);
+}
+
+void releaseKeyTables(xsltTransformContextPtr ctxt)
+{
+    forgetElementIds(ctxt);
+    if (t_onDemandFor == ctxt)
+        t_onDemandFor = nullptr;
+}

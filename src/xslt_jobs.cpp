@@ -6,9 +6,11 @@
 // Processes rather than threads: libxml2 and libxslt change the source
 // document while a transformation runs (document-order stamps, keys,
 // generated ids, the run's dictionary), so two transformations cannot share
-// one. A worker forked once the global variables, the keys and the root
-// page's opening are made shares all of that with the others, copied only
-// where it writes, and none of it is paid twice.
+// one. A worker forked once the global variables, the generated ids of the
+// elements, the key of ids and the root page's opening are made shares all
+// of that with the others, copied only where it writes, and none of it is
+// paid twice; a key that only one part asks for (the index's) is made by
+// the worker that makes the part.
 //
 // Everything every process makes is the same up to the chunks it leaves
 // out, because the transformation is a function of the document alone:
@@ -345,7 +347,8 @@ bool claimSlot(long slot, xmlNodePtr node)
 // "make" when this process renders it, "skip" when another one does, and
 // "" when the run is not split (then the element is rendered as usual).
 // Its argument is not used: the stylesheet hands it the result of a key()
-// call, so that the keys are built before the workers start, once.
+// call, so that the elements' generated ids are given, and the key of ids
+// made, before the workers start, once.
 void chunkSlotFunction(xmlXPathParserContextPtr parser, int nargs)
 {
     // A second argument "late" marks a slot met after the book's

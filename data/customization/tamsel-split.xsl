@@ -30,7 +30,8 @@
                     and not(ancestor::*[not(self::set or self::book or self::part
                                             or self::article[not(parent::*)])])
                     and not(self::article[not(parent::*)])">
-      <!-- The keys are built before the workers start, once for all. -->
+      <!-- The first key() call gives the elements their generated ids: that,
+           and the key of ids, is made before the workers start, once for all. -->
       <xsl:variable name="slot" select="qe:chunk-slot(key('id', ''))"/>
       <xsl:choose>
         <xsl:when test="$slot = 'skip'">

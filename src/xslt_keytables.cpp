@@ -24,6 +24,7 @@ struct KeyName
 {
     xmlChar *local = nullptr;
     const xmlChar *uri = nullptr;
+    bool unboundPrefix = false;
 };
 
 bool named(const KeyName &name, const xsltKeyDef *key)
@@ -153,7 +154,8 @@ bool startOnDemand(xsltTransformContextPtr ctxt, xsltDocumentPtr source)
 }
 
 // The key's name as libxslt reads it, from the first of the two arguments on
-// the stack, which stay there.
+// the stack, which stay there. libxslt looks a name with an unbound prefix
+// up without a namespace, after it has said so.
 bool readKeyName(xmlXPathParserContextPtr parser, KeyName &name)
 {
     xmlChar *qname = xmlXPathCastToString(parser->valueTab[parser->valueNr - 2]);
@@ -169,9 +171,10 @@ bool readKeyName(xmlXPathParserContextPtr parser, KeyName &name)
     xmlFree(qname);
     if (prefix) {
         name.uri = xmlXPathNsLookup(parser->context, prefix);
+        name.unboundPrefix = name.uri == nullptr;
         xmlFree(prefix);
     }
-    return prefix == nullptr || name.uri != nullptr;
+    return true;
 }
 
 // key(name, value) for a key that holds every element by its id, as
@@ -213,7 +216,9 @@ bool answerOnDemand(xmlXPathParserContextPtr parser, xsltTransformContextPtr ctx
         return false;
     }
     bool answered = false;
-    if (answeredByIds(ctxt, name)) {
+    if (name.unboundPrefix) {
+        makeKey(ctxt, source, name); // libxslt's key() says what is wrong
+    } else if (answeredByIds(ctxt, name)) {
         answerById(parser, ctxt);
         answered = true;
     } else {

@@ -97,6 +97,7 @@ struct Split {
     int workerResultFd = -1; // in a worker: where its result goes
     QElapsedTimer sinceStart;
     xmlNodePtr promised = nullptr; // the element of a slot this worker takes before any other
+    bool promisedLate = false;     // this worker takes the first late slot before any other
 };
 
 Split &split()
@@ -224,6 +225,25 @@ QVector<xmlNodePtr> promiseBigSlots(const QVector<PlannedSlot> &planned, int cou
     return promised;
 }
 
+// The slot met after the book's components (the contents pane) is met by
+// every process at the end of its share, and the one that met it first
+// made it while the others had nothing left to do: half a second of the
+// 16 MB bench book. Promised to a worker of its own, which leaves every slot
+// before it to the others, it is made while they work. Not where so few
+// processes share the run that one of them is better spent on the
+// components, nor where the stylesheet says that no such slot follows.
+int lateSlotWorker(const QVector<xmlNodePtr> &promised, bool lateFollows)
+{
+    constexpr int leastProcesses = 4;
+    if (!lateFollows || promised.size() < leastProcesses)
+        return -1;
+    for (int w = promised.size() - 1; w > 0; --w) {
+        if (!promised[w])
+            return w;
+    }
+    return -1;
+}
+
 int anonymousFile(const char *name)
 {
     const int fd = memfd_create(name, MFD_CLOEXEC);
@@ -266,7 +286,7 @@ void markMessages(char kind, long slot)
     writeAll(STDERR_FILENO, mark.constData(), size_t(mark.size()));
 }
 
-void startWorkers(int count, const QVector<PlannedSlot> &planned)
+void startWorkers(int count, const QVector<PlannedSlot> &planned, bool lateFollows)
 {
     Split &s = split();
     s.nonce = QByteArray::number(QRandomGenerator::system()->generate64(), 16);
@@ -275,6 +295,7 @@ void startWorkers(int count, const QVector<PlannedSlot> &planned)
         return;
     s.claims = static_cast<unsigned char *>(table);
     const QVector<xmlNodePtr> promised = promiseBigSlots(planned, count);
+    const int lateWorker = lateSlotWorker(promised, lateFollows);
     std::fflush(stdout);
     std::fflush(stderr);
     s.savedStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
@@ -301,6 +322,7 @@ void startWorkers(int count, const QVector<PlannedSlot> &planned)
             s.active = true;
             s.workerResultFd = w.resultFd;
             s.promised = promised[k];
+            s.promisedLate = k == lateWorker;
             dup2(w.spoolFd, STDERR_FILENO);
             return;
         }
@@ -325,15 +347,16 @@ bool worthSharing(const QVector<PlannedSlot> &planned)
 // Whether this process makes the slot met at node: the first process to
 // claim it in the shared table does. Slots past the table are the
 // starting process's.
-bool claimSlot(long slot, xmlNodePtr node)
+bool claimSlot(long slot, xmlNodePtr node, bool late)
 {
     Split &s = split();
-    if (s.promised) {
+    if (s.promised || s.promisedLate) {
         // Nothing before the promised slot: it is the one that must not
         // start late.
-        if (node != s.promised)
+        if (s.promisedLate ? !late : node != s.promised)
             return false;
         s.promised = nullptr;
+        s.promisedLate = false;
     }
     if (size_t(slot) >= claimTableSize)
         return s.self == 0;
@@ -353,13 +376,16 @@ void chunkSlotFunction(xmlXPathParserContextPtr parser, int nargs)
 {
     // A second argument "late" marks a slot met after the book's
     // components (the contents pane): it shares a run already shared, and
-    // starts none, since nearly all of the run would be behind it.
+    // starts none, since nearly all of the run would be behind it. "late
+    // follows" on the others says that the run will meet such a slot.
     bool late = false;
+    bool lateFollows = false;
     for (int i = 0; i < nargs; ++i) {
         xmlXPathObjectPtr argument = valuePop(parser);
         if (i == 0 && nargs == 2) {
             xmlChar *text = xmlXPathCastToString(argument);
             late = xmlStrEqual(text, reinterpret_cast<const xmlChar *>("late"));
+            lateFollows = xmlStrEqual(text, reinterpret_cast<const xmlChar *>("late follows"));
             xmlFree(text);
         }
         xmlXPathFreeObject(argument);
@@ -375,7 +401,7 @@ void chunkSlotFunction(xmlXPathParserContextPtr parser, int nargs)
         const QVector<PlannedSlot> planned = plannedSlots(rootElementOf(node));
         const int count = worthSharing(planned) ? int(qMin<long>(s.jobs, planned.size())) : 1;
         if (count > 1)
-            startWorkers(count, planned);
+            startWorkers(count, planned, lateFollows);
     }
     // An element met while a slot is rendered is no slot of its own: the
     // processes that leave the slot out never meet it.
@@ -384,7 +410,7 @@ void chunkSlotFunction(xmlXPathParserContextPtr parser, int nargs)
         return;
     }
     const long slot = s.nextSlot++;
-    const bool mine = claimSlot(slot, parser->context ? parser->context->node : nullptr);
+    const bool mine = claimSlot(slot, parser->context ? parser->context->node : nullptr, late);
     s.currentSlot = slot;
     s.state = mine ? SlotState::Claimed : SlotState::Skipped;
     valuePush(parser, xmlXPathNewCString(mine ? "make" : "skip"));

@@ -39,6 +39,11 @@
   <!-- The contents pane beside every page, and the keys that turn the
        pages (see tamsel-pane.xsl); 0 writes neither. -->
   <xsl:param name="tamsel.pane" select="1"/>
+  <!-- The pane is made after the book's components (tamsel.shared.files
+       below); a run shared among processes is told so before it starts. -->
+  <xsl:variable name="ql.split.late">
+    <xsl:if test="$tamsel.pane != 0">late follows</xsl:if>
+  </xsl:variable>
 
   <!-- Chunking -->
   <xsl:param name="use.id.as.filename" select="1"/>

@@ -21,6 +21,10 @@
                 version="1.0">
 
 <xsl:variable name="ql.split.offered" select="function-available('qe:chunk-slot')"/>
+<!-- "late follows" where the run meets a costly slot after the book's
+     components (the contents pane of tamsel-chunk.xsl, which says so): the
+     split then gives it a worker of its own from the start. -->
+<xsl:variable name="ql.split.late" select="''"/>
 
 <xsl:template match="preface|chapter|appendix|article|topic|reference|refentry
                      |glossary|bibliography|colophon|index|setindex
@@ -32,7 +36,7 @@
                     and not(self::article[not(parent::*)])">
       <!-- The first key() call gives the elements their generated ids: that,
            and the key of ids, is made before the workers start, once for all. -->
-      <xsl:variable name="slot" select="qe:chunk-slot(key('id', ''))"/>
+      <xsl:variable name="slot" select="qe:chunk-slot(key('id', ''), $ql.split.late)"/>
       <xsl:choose>
         <xsl:when test="$slot = 'skip'">
           <xsl:call-template name="ql.split.mark"/>
@@ -77,7 +81,7 @@
 
   <xsl:variable name="slot">
     <xsl:if test="$ql.split.offered and self::book and not(parent::*) and count($toc-context | .) = 1">
-      <xsl:value-of select="qe:chunk-slot(key('id', ''))"/>
+      <xsl:value-of select="qe:chunk-slot(key('id', ''), $ql.split.late)"/>
     </xsl:if>
   </xsl:variable>
   <xsl:if test="$slot != ''">
@@ -112,7 +116,7 @@
 
   <xsl:variable name="slot">
     <xsl:if test="$ql.split.offered and $nodes and self::book and not(parent::*) and count($toc-context | .) = 1">
-      <xsl:value-of select="qe:chunk-slot(key('id', ''))"/>
+      <xsl:value-of select="qe:chunk-slot(key('id', ''), $ql.split.late)"/>
     </xsl:if>
   </xsl:variable>
   <xsl:if test="$slot != ''">

@@ -39,8 +39,8 @@ int writeToQString(void *context, const char *buffer, int len);
 // gave the nodes of doc, before ctxt runs; the ids themselves do not change.
 // It also offers ctxt's stylesheet the function prepare-document(nodes) in
 // QUARNEL_ENGINE_NAMESPACE, which does the same for a document made during
-// the run and stamps its elements with their document order, as libxslt
-// does for the source.
+// the run, stamps its elements with their document order, as libxslt does
+// for the source, and lets its keys be made on demand (allowKeysOnDemand).
 #define QUARNEL_ENGINE_NAMESPACE "urn:x-orbel:quarnel:engine"
 void reserveGeneratedIds(struct _xsltTransformContext *ctxt, struct _xmlDoc *doc, long elements);
 
@@ -51,8 +51,11 @@ long countElements(const struct _xmlDoc *doc);
 // first asked for, and answers those that hold every element by its
 // generated id (match="*" use="generate-id()") without a table; the
 // answers, and the ids that generate-id() gives, stay libxslt's own.
-// releaseKeyTables(ctxt) forgets what was kept for the run.
+// allowKeysOnDemand(ctxt, doc) does the same for a copy of the source made
+// during the run, held by a global variable; releaseKeyTables(ctxt)
+// forgets what was kept for the run.
 void reserveKeyTables(struct _xsltTransformContext *ctxt);
+void allowKeysOnDemand(struct _xsltTransformContext *ctxt, const struct _xmlDoc *doc);
 void releaseKeyTables(struct _xsltTransformContext *ctxt);
 
 // Offers ctxt's stylesheet, in QUARNEL_ENGINE_NAMESPACE, pages-to-make(n)

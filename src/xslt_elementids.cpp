@@ -17,11 +17,13 @@ namespace
 
 using ElementId = std::pair<std::string, xmlNodePtr>;
 
-// One transformation runs on a thread at a time; the list belongs to it.
+// One transformation runs on a thread at a time; the lists belong to it,
+// one for each document whose elements it numbered (the source, and the
+// copy of a DocBook 5 source, which live as long as the run).
 struct ElementIds
 {
     const void *owner = nullptr;
-    std::vector<ElementId> sorted;
+    std::vector<std::pair<const xmlDoc *, std::vector<ElementId>>> sortedByDocument;
 };
 
 thread_local ElementIds t_elementIds;
@@ -129,20 +131,25 @@ bool numberElements(xsltTransformContextPtr ctxt, xsltDocumentPtr source, const 
     if (!answered)
         return false;
     std::sort(ids.begin(), ids.end(), byId);
-    t_elementIds.owner = ctxt;
-    t_elementIds.sorted = std::move(ids);
+    if (t_elementIds.owner != ctxt)
+        t_elementIds = ElementIds{ctxt, {}};
+    t_elementIds.sortedByDocument.emplace_back(source->doc, std::move(ids));
     return true;
 }
 
-void addElementWithId(xsltTransformContextPtr ctxt, const xmlChar *value, xmlNodeSetPtr nodes)
+void addElementWithId(xsltTransformContextPtr ctxt, const xmlDoc *doc, const xmlChar *value, xmlNodeSetPtr nodes)
 {
     if (t_elementIds.owner != ctxt || !value)
         return;
     const ElementId wanted{reinterpret_cast<const char *>(value), nullptr};
-    const auto &sorted = t_elementIds.sorted;
-    const auto found = std::lower_bound(sorted.begin(), sorted.end(), wanted, byId);
-    if (found != sorted.end() && found->first == wanted.first)
-        xmlXPathNodeSetAdd(nodes, found->second);
+    for (const auto &[numbered, sorted] : t_elementIds.sortedByDocument) {
+        if (numbered != doc)
+            continue;
+        const auto found = std::lower_bound(sorted.begin(), sorted.end(), wanted, byId);
+        if (found != sorted.end() && found->first == wanted.first)
+            xmlXPathNodeSetAdd(nodes, found->second);
+        return;
+    }
 }
 
 void forgetElementIds(xsltTransformContextPtr ctxt)

@@ -16,10 +16,12 @@ bool holdsEveryElementById(const xsltKeyDef *key);
 // source, in document order, as libxslt does when it makes the key, and
 // keeps the answers for ctxt. False if an answer could not be had; the
 // elements asked before keep their ids, as libxslt's own run would.
+// source must live as long as the run.
 bool numberElements(xsltTransformContextPtr ctxt, xsltDocumentPtr source, const xsltKeyDef *key);
 
-// Adds to nodes the element of the source whose id is value, if any.
-void addElementWithId(xsltTransformContextPtr ctxt, const xmlChar *value, xmlNodeSetPtr nodes);
+// Adds to nodes the element of doc, numbered before, whose id is value, if
+// any.
+void addElementWithId(xsltTransformContextPtr ctxt, const xmlDoc *doc, const xmlChar *value, xmlNodeSetPtr nodes);
 
 // Forgets what numberElements kept for ctxt.
 void forgetElementIds(xsltTransformContextPtr ctxt);

@@ -85,8 +85,10 @@ void prepareDocumentFunction(xmlXPathParserContextPtr parser, int nargs)
         xmlNodePtr node = nodes->nodesetval->nodeTab[0];
         xmlDocPtr doc = node->type == XML_DOCUMENT_NODE ? reinterpret_cast<xmlDocPtr>(node) : node->doc;
         // Stamping the order walks every element, so it gives the count too.
-        if (doc)
+        if (doc) {
             reserveTableFor(ctxt, doc, xmlXPathOrderDocElems(doc));
+            allowKeysOnDemand(ctxt, doc);
+        }
     }
     xmlXPathFreeObject(nodes);
     valuePush(parser, xmlXPathNewBoolean(1));

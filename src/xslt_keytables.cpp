@@ -3,22 +3,40 @@
 #include "docbookxslt_p.h"
 #include "xslt_elementids.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <libxml/globals.h>
 #include <libxml/hash.h>
 #include <libxml/xmlstring.h>
 #include <libxml/xpathInternals.h>
+#include <libxslt/documents.h>
 #include <libxslt/extensions.h>
 #include <libxslt/functions.h>
 #include <libxslt/imports.h>
 #include <libxslt/keys.h>
+#include <libxslt/variables.h>
 
 namespace
 {
 
-// The transformation whose source keys are made on demand.
-thread_local const void *t_onDemandFor = nullptr;
+// The transformation whose keys are made on demand, the documents that may
+// have them so (the source, and a copy of it made during the run that
+// lives as long as the run), and those that have.
+struct OnDemand
+{
+    const void *ctxt = nullptr;
+    std::vector<const xmlDoc *> allowed;
+    std::vector<const xmlDoc *> started;
+};
+
+thread_local OnDemand t_onDemand;
+
+bool contains(const std::vector<const xmlDoc *> &docs, const xmlDoc *doc)
+{
+    return std::find(docs.begin(), docs.end(), doc) != docs.end();
+}
 
 struct KeyName
 {
@@ -66,19 +84,25 @@ bool answeredByIds(xsltTransformContextPtr ctxt, const KeyName &name)
     return any && all;
 }
 
-xsltDocumentPtr sourceDocument(xsltTransformContextPtr ctxt)
+bool isResultTreeFragment(const xmlDoc *doc)
 {
-    for (xsltDocumentPtr document = ctxt->docList; document; document = document->next) {
-        if (document->main)
-            return document;
-    }
-    return nullptr;
+    return doc->name && doc->name[0] == ' ';
 }
 
-bool contextIsIn(xmlXPathParserContextPtr parser, const xsltDocument *document)
+// The document whose keys the call asks, as libxslt's key() finds it (and
+// makes it for a tree fragment), where its keys may be made on demand.
+xsltDocumentPtr keyedDocument(xmlXPathParserContextPtr parser, xsltTransformContextPtr ctxt)
 {
     const xmlNode *node = parser->context->node;
-    return node && node->type != XML_NAMESPACE_DECL && node->doc == document->doc;
+    if (!node || node->type == XML_NAMESPACE_DECL || !node->doc || t_onDemand.ctxt != ctxt
+        || !contains(t_onDemand.allowed, node->doc))
+        return nullptr;
+    xmlDocPtr doc = node->doc;
+    if (!isResultTreeFragment(doc))
+        return xsltFindDocument(ctxt, doc);
+    if (!doc->_private)
+        doc->_private = xsltNewDocument(ctxt, doc);
+    return static_cast<xsltDocumentPtr>(doc->_private);
 }
 
 bool hasTable(const xsltDocument *document, const KeyName &name)
@@ -149,7 +173,7 @@ bool startOnDemand(xsltTransformContextPtr ctxt, xsltDocumentPtr source)
     if (numbering && (!holdsEveryElementById(numbering) || !numberElements(ctxt, source, numbering)))
         return false;
     source->nbKeysComputed = ctxt->nbKeys;
-    t_onDemandFor = ctxt;
+    t_onDemand.started.push_back(source->doc);
     return true;
 }
 
@@ -180,7 +204,7 @@ bool readKeyName(xmlXPathParserContextPtr parser, KeyName &name)
 // key(name, value) for a key that holds every element by its id, as
 // libxslt's key() answers: the nodes for each string value of a node-set,
 // in the order of its nodes, each node once.
-void answerById(xmlXPathParserContextPtr parser, xsltTransformContextPtr ctxt)
+void answerById(xmlXPathParserContextPtr parser, xsltTransformContextPtr ctxt, const xmlDoc *doc)
 {
     xmlXPathObjectPtr value = valuePop(parser);
     xmlXPathObjectPtr name = valuePop(parser);
@@ -188,12 +212,12 @@ void answerById(xmlXPathParserContextPtr parser, xsltTransformContextPtr ctxt)
     if (value->type == XPATH_NODESET || value->type == XPATH_XSLT_TREE) {
         for (int i = 0; value->nodesetval && i < value->nodesetval->nodeNr; ++i) {
             xmlChar *text = xmlXPathCastNodeToString(value->nodesetval->nodeTab[i]);
-            addElementWithId(ctxt, text, nodes);
+            addElementWithId(ctxt, doc, text, nodes);
             xmlFree(text);
         }
     } else {
         xmlChar *text = xmlXPathCastToString(value);
-        addElementWithId(ctxt, text, nodes);
+        addElementWithId(ctxt, doc, text, nodes);
         xmlFree(text);
     }
     valuePush(parser, xmlXPathWrapNodeSet(nodes));
@@ -205,10 +229,10 @@ void answerById(xmlXPathParserContextPtr parser, xsltTransformContextPtr ctxt)
 // where libxslt's key() is to do all of the work.
 bool answerOnDemand(xmlXPathParserContextPtr parser, xsltTransformContextPtr ctxt)
 {
-    xsltDocumentPtr source = sourceDocument(ctxt);
-    if (!source || !contextIsIn(parser, source))
+    xsltDocumentPtr source = keyedDocument(parser, ctxt);
+    if (!source)
         return false;
-    if (t_onDemandFor != ctxt && !startOnDemand(ctxt, source))
+    if (!contains(t_onDemand.started, source->doc) && !startOnDemand(ctxt, source))
         return false;
     KeyName name;
     if (!readKeyName(parser, name)) {
@@ -219,7 +243,7 @@ bool answerOnDemand(xmlXPathParserContextPtr parser, xsltTransformContextPtr ctx
     if (name.unboundPrefix) {
         makeKey(ctxt, source, name); // libxslt's key() says what is wrong
     } else if (answeredByIds(ctxt, name)) {
-        answerById(parser, ctxt);
+        answerById(parser, ctxt, source->doc);
         answered = true;
     } else {
         makeKey(ctxt, source, name);
@@ -246,16 +270,29 @@ void keyFunction(xmlXPathParserContextPtr parser, int nargs)
 // 2.9 stops growing a hash table at 16384 buckets).
 void reserveKeyTables(xsltTransformContextPtr ctxt)
 {
-    if (!ctxt || !ctxt->xpathCtxt)
+    if (!ctxt || !ctxt->xpathCtxt || !ctxt->document)
         return;
+    t_onDemand = OnDemand{ctxt, {ctxt->document->doc}, {}};
     const auto *name = reinterpret_cast<const xmlChar *>("key");
     xmlXPathRegisterFunc(ctxt->xpathCtxt, name, nullptr);
     xmlXPathRegisterFunc(ctxt->xpathCtxt, name, keyFunction);
 }
 
+// A tree fragment is freed when its variable goes out of scope, and another
+// one may then take its place in memory: only one of a global variable,
+// which lives as long as the run, is taken.
+void allowKeysOnDemand(xsltTransformContextPtr ctxt, const xmlDoc *doc)
+{
+    if (t_onDemand.ctxt != ctxt || !doc || contains(t_onDemand.allowed, doc))
+        return;
+    if (isResultTreeFragment(doc) && doc->psvi != XSLT_RVT_GLOBAL)
+        return;
+    t_onDemand.allowed.push_back(doc);
+}
+
 void releaseKeyTables(xsltTransformContextPtr ctxt)
 {
     forgetElementIds(ctxt);
-    if (t_onDemandFor == ctxt)
-        t_onDemandFor = nullptr;
+    if (t_onDemand.ctxt == ctxt)
+        t_onDemand = OnDemand();
 }

@@ -42,10 +42,7 @@ int writeToQString(void *context, const char *buffer, int len);
 // the run, stamps its elements with their document order, as libxslt does
 // for the source, and lets its keys be made on demand (allowKeysOnDemand).
 #define QUARNEL_ENGINE_NAMESPACE "urn:x-orbel:quarnel:engine"
-void reserveGeneratedIds(struct _xsltTransformContext *ctxt, struct _xmlDoc *doc, long elements);
-
-// The number of elements in doc.
-long countElements(const struct _xmlDoc *doc);
+void reserveGeneratedIds(struct _xsltTransformContext *ctxt, struct _xmlDoc *doc);
 
 // Gives ctxt a key() that makes the source document's keys as they are
 // first asked for, and answers those that hold every element by its

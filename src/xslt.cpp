@@ -179,7 +179,7 @@ xmlDocPtr applyStylesheet(xsltStylesheetPtr style_sheet, xmlDocPtr doc, const ch
     }
     ctxt->xinclude = options.xinclude ? 1 : 0;
     xsltSetCtxtSecurityPrefs(xsltGetDefaultSecurityPrefs(), ctxt);
-    reserveGeneratedIds(ctxt, doc, countElements(doc));
+    reserveGeneratedIds(ctxt, doc);
     reserveKeyTables(ctxt);
     offerProgressFunctions(ctxt, options);
     xmlDictPtr ownDict = shareStylesheetDictionary(ctxt, style_sheet);

@@ -11,12 +11,17 @@
 #include <libxslt/extensions.h>
 #include <libxslt/xsltInternals.h>
 
+#ifdef QUARNEL_HAVE_XSLT_GENERATED_IDS
+
+namespace
+{
+
 // Depth first, without recursion: a deeply nested document must not use up
 // the stack before the transformation has even started.
-long countElements(const xmlDoc *doc)
+long countElements(xmlDocPtr doc)
 {
     long count = 0;
-    const xmlNode *node = xmlDocGetRootElement(doc);
+    xmlNodePtr node = xmlDocGetRootElement(doc);
     while (node) {
         if (node->type == XML_ELEMENT_NODE) {
             ++count;
@@ -27,7 +32,7 @@ long countElements(const xmlDoc *doc)
         }
         while (node && !node->next) {
             node = node->parent;
-            if (node == reinterpret_cast<const xmlNode *>(doc))
+            if (node == reinterpret_cast<xmlNodePtr>(doc))
                 return count;
         }
         if (node)
@@ -35,11 +40,6 @@ long countElements(const xmlDoc *doc)
     }
     return count;
 }
-
-#ifdef QUARNEL_HAVE_XSLT_GENERATED_IDS
-
-namespace
-{
 
 // A table per document, as generate-id() makes them, but as large as doc
 // has elements. Nothing is done where libxslt has a table for doc already:
@@ -104,11 +104,11 @@ void prepareDocumentFunction(xmlXPathParserContextPtr parser, int nargs)
 // grew with the square of the book. A table as large as the document has
 // elements keeps every call short. Only the table's size changes: the ids,
 // and the order in which they are given, stay libxslt's own.
-void reserveGeneratedIds(xsltTransformContextPtr ctxt, xmlDocPtr doc, long elements)
+void reserveGeneratedIds(xsltTransformContextPtr ctxt, xmlDocPtr doc)
 {
     if (!ctxt || !doc)
         return;
-    reserveTableFor(ctxt, doc, elements);
+    reserveTableFor(ctxt, doc, countElements(doc));
     xsltRegisterExtFunction(ctxt, reinterpret_cast<const xmlChar *>("prepare-document"),
                             reinterpret_cast<const xmlChar *>(QUARNEL_ENGINE_NAMESPACE), prepareDocumentFunction);
 }
@@ -117,7 +117,7 @@ void reserveGeneratedIds(xsltTransformContextPtr ctxt, xmlDocPtr doc, long eleme
 
 // This libxslt keeps generated ids elsewhere; there is nothing to size, and
 // the extension function stays unavailable.
-void reserveGeneratedIds(xsltTransformContextPtr, xmlDocPtr, long)
+void reserveGeneratedIds(xsltTransformContextPtr, xmlDocPtr)
 {
 }
 

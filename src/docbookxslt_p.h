@@ -47,7 +47,10 @@ void reserveGeneratedIds(struct _xsltTransformContext *ctxt, struct _xmlDoc *doc
 // Gives ctxt a key() that makes the source document's keys as they are
 // first asked for, and answers those that hold every element by its
 // generated id (match="*" use="generate-id()") without a table; the
-// answers, and the ids that generate-id() gives, stay libxslt's own.
+// answers, and the ids that generate-id() gives, stay libxslt's own. It also
+// offers ctxt's stylesheet number-elements(nodes) in
+// QUARNEL_ENGINE_NAMESPACE, count(descendant::*[generate-id()]) of the
+// nodes' document without an expression evaluated for each element.
 // allowKeysOnDemand(ctxt, doc) does the same for a copy of the source made
 // during the run, held by a global variable; releaseKeyTables(ctxt)
 // forgets what was kept for the run.

@@ -10,6 +10,8 @@
 
 #include <libxml/xmlstring.h>
 #include <libxml/xpathInternals.h>
+#include <libxslt/extensions.h>
+#include <libxslt/functions.h>
 #include <libxslt/xsltutils.h>
 
 namespace
@@ -115,6 +117,55 @@ bool byId(const ElementId &a, const ElementId &b)
     return a.first < b.first;
 }
 
+void keep(xsltTransformContextPtr ctxt, const xmlDoc *doc, std::vector<ElementId> ids)
+{
+    std::sort(ids.begin(), ids.end(), byId);
+    if (t_elementIds.owner != ctxt)
+        t_elementIds = ElementIds{ctxt, {}};
+    t_elementIds.sortedByDocument.emplace_back(doc, std::move(ids));
+}
+
+// generate-id(node) through libxslt's own function, on the stack of the
+// expression that is being evaluated, without an expression to evaluate for
+// each node.
+bool askGeneratedId(xmlXPathParserContextPtr parser, xmlNodePtr node, std::vector<ElementId> &ids)
+{
+    const int depth = parser->valueNr;
+    valuePush(parser, xmlXPathNewNodeSet(node));
+    xsltGenerateIdFunction(parser, 1);
+    if (parser->error != XPATH_EXPRESSION_OK || parser->valueNr != depth + 1)
+        return false;
+    xmlXPathObjectPtr result = valuePop(parser);
+    const bool answered = result && result->type == XPATH_STRING && result->stringval;
+    if (answered)
+        ids.emplace_back(reinterpret_cast<const char *>(result->stringval), node);
+    xmlXPathFreeObject(result);
+    return answered;
+}
+
+bool askAllIds(xmlXPathParserContextPtr parser, xmlDocPtr doc, std::vector<ElementId> &ids)
+{
+    xmlXPathContextPtr xpath = parser->context;
+    xmlNodePtr savedNode = xpath->node;
+    xmlDocPtr savedDoc = xpath->doc;
+    const int savedSize = xpath->contextSize;
+    const int savedPosition = xpath->proximityPosition;
+    xpath->node = reinterpret_cast<xmlNodePtr>(doc);
+    xpath->doc = doc;
+    xmlXPathObjectPtr elements = xmlXPathEval(reinterpret_cast<const xmlChar *>("descendant::*"), xpath);
+    xpath->node = savedNode;
+    xpath->doc = savedDoc;
+    xpath->contextSize = savedSize;
+    xpath->proximityPosition = savedPosition;
+    bool answered = elements && elements->type == XPATH_NODESET;
+    const xmlNodeSet *nodes = answered ? elements->nodesetval : nullptr;
+    ids.reserve(nodes ? static_cast<std::size_t>(nodes->nodeNr) : 0);
+    for (int i = 0; answered && nodes && i < nodes->nodeNr; ++i)
+        answered = askGeneratedId(parser, nodes->nodeTab[i], ids);
+    xmlXPathFreeObject(elements);
+    return answered;
+}
+
 } // namespace
 
 bool holdsEveryElementById(const xsltKeyDef *key)
@@ -130,11 +181,31 @@ bool numberElements(xsltTransformContextPtr ctxt, xsltDocumentPtr source, const 
     leaveKey(ctxt, saved);
     if (!answered)
         return false;
-    std::sort(ids.begin(), ids.end(), byId);
-    if (t_elementIds.owner != ctxt)
-        t_elementIds = ElementIds{ctxt, {}};
-    t_elementIds.sortedByDocument.emplace_back(source->doc, std::move(ids));
+    keep(ctxt, source->doc, std::move(ids));
     return true;
+}
+
+long numberAllElements(xmlXPathParserContextPtr parser, xmlDocPtr doc, bool keepIds)
+{
+    xsltTransformContextPtr ctxt = xsltXPathGetTransformContext(parser);
+    std::vector<ElementId> ids;
+    if (!ctxt || !askAllIds(parser, doc, ids))
+        return -1;
+    const long count = static_cast<long>(ids.size());
+    if (keepIds && !elementsNumbered(ctxt, doc))
+        keep(ctxt, doc, std::move(ids));
+    return count;
+}
+
+bool elementsNumbered(xsltTransformContextPtr ctxt, const xmlDoc *doc)
+{
+    if (t_elementIds.owner != ctxt)
+        return false;
+    for (const auto &numbered : t_elementIds.sortedByDocument) {
+        if (numbered.first == doc)
+            return true;
+    }
+    return false;
 }
 
 void addElementWithId(xsltTransformContextPtr ctxt, const xmlDoc *doc, const xmlChar *value, xmlNodeSetPtr nodes)

@@ -19,6 +19,16 @@ bool holdsEveryElementById(const xsltKeyDef *key);
 // source must live as long as the run.
 bool numberElements(xsltTransformContextPtr ctxt, xsltDocumentPtr source, const xsltKeyDef *key);
 
+// Asks generate-id() for the id of every element of doc, in document order,
+// on the stack of parser, the expression being evaluated, and, with keep,
+// keeps the answers for its transformation as numberElements does for a
+// key's (doc must then live as long as the run). Returns the number of
+// elements, or -1 if an answer could not be had.
+long numberAllElements(xmlXPathParserContextPtr parser, xmlDocPtr doc, bool keep);
+
+// Whether the ids of doc's elements are kept for ctxt.
+bool elementsNumbered(xsltTransformContextPtr ctxt, const xmlDoc *doc);
+
 // Adds to nodes the element of doc, numbered before, whose id is value, if
 // any.
 void addElementWithId(xsltTransformContextPtr ctxt, const xmlDoc *doc, const xmlChar *value, xmlNodeSetPtr nodes);

@@ -170,7 +170,10 @@ bool startOnDemand(xsltTransformContextPtr ctxt, xsltDocumentPtr source)
             numbering = key;
         return numbering == nullptr;
     });
-    if (numbering && (!holdsEveryElementById(numbering) || !numberElements(ctxt, source, numbering)))
+    if (numbering && !holdsEveryElementById(numbering))
+        return false;
+    // Numbered already (qe:number-elements), every element has its id.
+    if (numbering && !elementsNumbered(ctxt, source->doc) && !numberElements(ctxt, source, numbering))
         return false;
     source->nbKeysComputed = ctxt->nbKeys;
     t_onDemand.started.push_back(source->doc);
@@ -260,6 +263,41 @@ void keyFunction(xmlXPathParserContextPtr parser, int nargs)
     xsltKeyFunction(parser, nargs);
 }
 
+// qe:number-elements(nodes): asks generate-id() for the id of every element
+// of the document of the first node, in document order, as
+// count(descendant::*[generate-id()]) from its root does, and gives their
+// number, without an expression evaluated for each element. The ids of the
+// source and of its copy are kept for the keys by generated id.
+void numberElementsFunction(xmlXPathParserContextPtr parser, int nargs)
+{
+    if (nargs != 1) {
+        xmlXPathSetArityError(parser);
+        return;
+    }
+    xmlXPathObjectPtr nodes = valuePop(parser);
+    xsltTransformContextPtr ctxt = xsltXPathGetTransformContext(parser);
+    if (!nodes || nodes->type != XPATH_NODESET) {
+        xmlXPathFreeObject(nodes);
+        xmlXPathSetTypeError(parser);
+        return;
+    }
+    long count = 0;
+    if (ctxt && nodes->nodesetval && nodes->nodesetval->nodeNr > 0) {
+        xmlNodePtr node = nodes->nodesetval->nodeTab[0];
+        xmlDocPtr doc = node->type == XML_DOCUMENT_NODE ? reinterpret_cast<xmlDocPtr>(node) : node->doc;
+        const bool keep = t_onDemand.ctxt == ctxt && contains(t_onDemand.allowed, doc);
+        count = doc ? numberAllElements(parser, doc, keep) : 0;
+    }
+    xmlXPathFreeObject(nodes);
+    if (count < 0) {
+        // generate-id() has said what went wrong.
+        if (parser->error == XPATH_EXPRESSION_OK)
+            xmlXPathErr(parser, XPATH_MEMORY_ERROR);
+        return;
+    }
+    valuePush(parser, xmlXPathNewFloat(static_cast<double>(count)));
+}
+
 } // namespace
 
 // libxslt makes every key of a document at the first key() call on it. On a
@@ -276,6 +314,8 @@ void reserveKeyTables(xsltTransformContextPtr ctxt)
     const auto *name = reinterpret_cast<const xmlChar *>("key");
     xmlXPathRegisterFunc(ctxt->xpathCtxt, name, nullptr);
     xmlXPathRegisterFunc(ctxt->xpathCtxt, name, keyFunction);
+    xsltRegisterExtFunction(ctxt, reinterpret_cast<const xmlChar *>("number-elements"),
+                            reinterpret_cast<const xmlChar *>(QUARNEL_ENGINE_NAMESPACE), numberElementsFunction);
 }
 
 // A tree fragment is freed when its variable goes out of scope, and another

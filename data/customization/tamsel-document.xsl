@@ -58,10 +58,19 @@
      runs: an element's generated id then depends on the document alone,
      and templates may ask for ids in any order without changing the
      output.  libxslt evaluates global variables in no fixed order, so a
-     global that asks for ids names this one first. -->
+     global that asks for ids names this one first.  vornish5 offers a
+     function that asks for the same ids in the same order without an
+     expression evaluated for each element. -->
 <xsl:variable name="ql.ids.numbered">
   <xsl:value-of select="$ql.copy.prepared"/>
-  <xsl:value-of select="count($ql.doc/descendant::*[generate-id()])"/>
+  <xsl:choose>
+    <xsl:when test="function-available('qe:number-elements')">
+      <xsl:value-of select="qe:number-elements($ql.doc)"/>
+    </xsl:when>
+    <xsl:otherwise>
+      <xsl:value-of select="count($ql.doc/descendant::*[generate-id()])"/>
+    </xsl:otherwise>
+  </xsl:choose>
 </xsl:variable>
 
 </xsl:stylesheet>

@@ -258,6 +258,7 @@ void TestTransform::generatedIdsAsLibxsltGivesThem_data()
 #endif
     QTest::newRow("copy made during the run") << QStringLiteral("generated-ids-copy.xsl") << marker << 3000;
     QTest::newRow("keys of a copy made during the run") << QStringLiteral("keys-on-copy.xsl") << marker << 10;
+    QTest::newRow("every element numbered at once") << QStringLiteral("number-elements.xsl") << QString() << 10;
     QTest::newRow("keys asked one after the other") << QStringLiteral("keys-on-demand.xsl") << QString() << 10;
     QTest::newRow("key() in a template's pattern") << QStringLiteral("keys-in-patterns.xsl") << QString() << 1;
     QTest::newRow("another key asks generate-id() first")

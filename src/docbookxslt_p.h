@@ -47,16 +47,21 @@ void reserveGeneratedIds(struct _xsltTransformContext *ctxt, struct _xmlDoc *doc
 // Gives ctxt a key() that makes the source document's keys as they are
 // first asked for, and answers those that hold every element by its
 // generated id (match="*" use="generate-id()") without a table; the
-// answers, and the ids that generate-id() gives, stay libxslt's own. It also
-// offers ctxt's stylesheet number-elements(nodes) in
-// QUARNEL_ENGINE_NAMESPACE, count(descendant::*[generate-id()]) of the
-// nodes' document without an expression evaluated for each element.
+// answers, and the ids that generate-id() gives, stay libxslt's own.
 // allowKeysOnDemand(ctxt, doc) does the same for a copy of the source made
 // during the run, held by a global variable; releaseKeyTables(ctxt)
-// forgets what was kept for the run.
+// forgets what was kept for the run. reserveKeyTables also offers ctxt's
+// stylesheet number-elements(nodes) in QUARNEL_ENGINE_NAMESPACE:
+// count(descendant::*[generate-id()]) of the nodes' document, without an
+// expression evaluated for each element.
 void reserveKeyTables(struct _xsltTransformContext *ctxt);
 void allowKeysOnDemand(struct _xsltTransformContext *ctxt, const struct _xmlDoc *doc);
 void releaseKeyTables(struct _xsltTransformContext *ctxt);
+
+// For an extension function of one node-set argument: pops it and gives the
+// document of its first node, or null when it is empty; on a wrong number
+// or kind of arguments parser's error is set.
+struct _xmlDoc *popDocumentArgument(struct _xmlXPathParserContext *parser, int nargs);
 
 // Offers ctxt's stylesheet, in QUARNEL_ENGINE_NAMESPACE, pages-to-make(n)
 // and page-made(), which pass the news on to the callbacks of options and

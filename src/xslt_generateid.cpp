@@ -11,6 +11,27 @@
 #include <libxslt/extensions.h>
 #include <libxslt/xsltInternals.h>
 
+xmlDocPtr popDocumentArgument(xmlXPathParserContextPtr parser, int nargs)
+{
+    if (nargs != 1) {
+        xmlXPathSetArityError(parser);
+        return nullptr;
+    }
+    xmlXPathObjectPtr nodes = valuePop(parser);
+    if (!nodes || nodes->type != XPATH_NODESET) {
+        xmlXPathFreeObject(nodes);
+        xmlXPathSetTypeError(parser);
+        return nullptr;
+    }
+    xmlDocPtr doc = nullptr;
+    if (nodes->nodesetval && nodes->nodesetval->nodeNr > 0) {
+        xmlNodePtr node = nodes->nodesetval->nodeTab[0];
+        doc = node->type == XML_DOCUMENT_NODE ? reinterpret_cast<xmlDocPtr>(node) : node->doc;
+    }
+    xmlXPathFreeObject(nodes);
+    return doc;
+}
+
 #ifdef QUARNEL_HAVE_XSLT_GENERATED_IDS
 
 namespace
@@ -75,22 +96,15 @@ void reserveTableFor(xsltTransformContextPtr ctxt, xmlDocPtr doc, long elements)
 // and every sort and union of the book's chapters or sections did so.
 void prepareDocumentFunction(xmlXPathParserContextPtr parser, int nargs)
 {
-    if (nargs != 1) {
-        xmlXPathSetArityError(parser);
+    xmlDocPtr doc = popDocumentArgument(parser, nargs);
+    if (parser->error != XPATH_EXPRESSION_OK)
         return;
-    }
-    xmlXPathObjectPtr nodes = valuePop(parser);
     xsltTransformContextPtr ctxt = xsltXPathGetTransformContext(parser);
-    if (ctxt && nodes && nodes->type == XPATH_NODESET && nodes->nodesetval && nodes->nodesetval->nodeNr > 0) {
-        xmlNodePtr node = nodes->nodesetval->nodeTab[0];
-        xmlDocPtr doc = node->type == XML_DOCUMENT_NODE ? reinterpret_cast<xmlDocPtr>(node) : node->doc;
-        // Stamping the order walks every element, so it gives the count too.
-        if (doc) {
-            reserveTableFor(ctxt, doc, xmlXPathOrderDocElems(doc));
-            allowKeysOnDemand(ctxt, doc);
-        }
+    // Stamping the order walks every element, so it gives the count too.
+    if (ctxt && doc) {
+        reserveTableFor(ctxt, doc, xmlXPathOrderDocElems(doc));
+        allowKeysOnDemand(ctxt, doc);
     }
-    xmlXPathFreeObject(nodes);
     valuePush(parser, xmlXPathNewBoolean(1));
 }
 

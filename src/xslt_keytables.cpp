@@ -270,25 +270,13 @@ void keyFunction(xmlXPathParserContextPtr parser, int nargs)
 // source and of its copy are kept for the keys by generated id.
 void numberElementsFunction(xmlXPathParserContextPtr parser, int nargs)
 {
-    if (nargs != 1) {
-        xmlXPathSetArityError(parser);
+    xmlDocPtr doc = popDocumentArgument(parser, nargs);
+    if (parser->error != XPATH_EXPRESSION_OK)
         return;
-    }
-    xmlXPathObjectPtr nodes = valuePop(parser);
     xsltTransformContextPtr ctxt = xsltXPathGetTransformContext(parser);
-    if (!nodes || nodes->type != XPATH_NODESET) {
-        xmlXPathFreeObject(nodes);
-        xmlXPathSetTypeError(parser);
-        return;
-    }
     long count = 0;
-    if (ctxt && nodes->nodesetval && nodes->nodesetval->nodeNr > 0) {
-        xmlNodePtr node = nodes->nodesetval->nodeTab[0];
-        xmlDocPtr doc = node->type == XML_DOCUMENT_NODE ? reinterpret_cast<xmlDocPtr>(node) : node->doc;
-        const bool keep = t_onDemand.ctxt == ctxt && contains(t_onDemand.allowed, doc);
-        count = doc ? numberAllElements(parser, doc, keep) : 0;
-    }
-    xmlXPathFreeObject(nodes);
+    if (ctxt && doc)
+        count = numberAllElements(parser, doc, t_onDemand.ctxt == ctxt && contains(t_onDemand.allowed, doc));
     if (count < 0) {
         // generate-id() has said what went wrong.
         if (parser->error == XPATH_EXPRESSION_OK)

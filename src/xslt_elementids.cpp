@@ -35,83 +35,6 @@ bool isExactly(const xmlChar *text, const char *expected)
     return text && xmlStrEqual(text, reinterpret_cast<const xmlChar *>(expected));
 }
 
-// The state that libxslt sets up to make a key, and restores after.
-struct SavedContext
-{
-    xmlNodePtr inst, node, xpathNode;
-    xsltDocumentPtr document;
-    xmlDocPtr xpathDoc;
-    int contextSize, proximityPosition, nsNr;
-    xmlNsPtr *namespaces;
-};
-
-SavedContext enterKey(xsltTransformContextPtr ctxt, xsltDocumentPtr source, const xsltKeyDef *key)
-{
-    xmlXPathContextPtr xpath = ctxt->xpathCtxt;
-    const SavedContext saved{ctxt->inst,        ctxt->node,         xpath->node,
-                             ctxt->document,    xpath->doc,         xpath->contextSize,
-                             xpath->proximityPosition, xpath->nsNr, xpath->namespaces};
-    ctxt->document = source;
-    ctxt->node = reinterpret_cast<xmlNodePtr>(source->doc);
-    ctxt->inst = key->inst;
-    xpath->doc = source->doc;
-    xpath->node = reinterpret_cast<xmlNodePtr>(source->doc);
-    xpath->namespaces = key->nsList;
-    xpath->nsNr = key->nsNr;
-    return saved;
-}
-
-void leaveKey(xsltTransformContextPtr ctxt, const SavedContext &saved)
-{
-    xmlXPathContextPtr xpath = ctxt->xpathCtxt;
-    ctxt->inst = saved.inst;
-    ctxt->node = saved.node;
-    ctxt->document = saved.document;
-    xpath->node = saved.xpathNode;
-    xpath->doc = saved.xpathDoc;
-    xpath->contextSize = saved.contextSize;
-    xpath->proximityPosition = saved.proximityPosition;
-    xpath->nsNr = saved.nsNr;
-    xpath->namespaces = saved.namespaces;
-}
-
-// generate-id() of node, through the key's own use expression.
-bool askId(xsltTransformContextPtr ctxt, const xsltKeyDef *key, xmlNodePtr node, std::vector<ElementId> &ids)
-{
-    ctxt->node = node;
-    ctxt->xpathCtxt->node = node;
-    xmlXPathObjectPtr result = xmlXPathCompiledEval(key->usecomp, ctxt->xpathCtxt);
-    if (!result)
-        return false;
-    xmlChar *id = xmlXPathCastToString(result);
-    xmlXPathFreeObject(result);
-    if (!id)
-        return false;
-    ids.emplace_back(reinterpret_cast<const char *>(id), node);
-    xmlFree(id);
-    return true;
-}
-
-bool askIds(xsltTransformContextPtr ctxt, const xsltKeyDef *key, std::vector<ElementId> &ids)
-{
-    xmlXPathObjectPtr matched = xmlXPathCompiledEval(key->comp, ctxt->xpathCtxt);
-    if (!matched || matched->type != XPATH_NODESET) {
-        xmlXPathFreeObject(matched);
-        return false;
-    }
-    ctxt->xpathCtxt->contextSize = 1;
-    ctxt->xpathCtxt->proximityPosition = 1;
-    bool answered = true;
-    const xmlNodeSet *nodes = matched->nodesetval;
-    ids.reserve(nodes ? static_cast<std::size_t>(nodes->nodeNr) : 0);
-    for (int i = 0; answered && nodes && i < nodes->nodeNr; ++i) {
-        if (IS_XSLT_REAL_NODE(nodes->nodeTab[i]))
-            answered = askId(ctxt, key, nodes->nodeTab[i], ids);
-    }
-    xmlXPathFreeObject(matched);
-    return answered;
-}
-
 bool byId(const ElementId &a, const ElementId &b)
 {
     return a.first < b.first;
@@ -171,18 +94,6 @@ bool askAllIds(xmlXPathParserContextPtr parser, xmlDocPtr doc, std::vector<Eleme
 bool holdsEveryElementById(const xsltKeyDef *key)
 {
     return isExactly(key->match, "*") && isExactly(key->use, "generate-id()") && key->comp && key->usecomp;
-}
-
-bool numberElements(xsltTransformContextPtr ctxt, xsltDocumentPtr source, const xsltKeyDef *key)
-{
-    std::vector<ElementId> ids;
-    const SavedContext saved = enterKey(ctxt, source, key);
-    const bool answered = askIds(ctxt, key, ids);
-    leaveKey(ctxt, saved);
-    if (!answered)
-        return false;
-    keep(ctxt, source->doc, std::move(ids));
-    return true;
 }
 
 long numberAllElements(xmlXPathParserContextPtr parser, xmlDocPtr doc, bool keepIds)

@@ -12,18 +12,12 @@
 // Whether key is of that kind.
 bool holdsEveryElementById(const xsltKeyDef *key);
 
-// Asks generate-id() for the id of every element that key matches in
-// source, in document order, as libxslt does when it makes the key, and
-// keeps the answers for ctxt. False if an answer could not be had; the
+// Asks generate-id() for the id of every element of doc, in document order
+// (what a key of that kind asks when libxslt makes it), on the stack of
+// parser, the expression being evaluated, and, with keep, keeps the answers
+// for its transformation (doc must then live as long as the run). Returns
+// the number of elements, or -1 if an answer could not be had; the
 // elements asked before keep their ids, as libxslt's own run would.
-// source must live as long as the run.
-bool numberElements(xsltTransformContextPtr ctxt, xsltDocumentPtr source, const xsltKeyDef *key);
-
-// Asks generate-id() for the id of every element of doc, in document order,
-// on the stack of parser, the expression being evaluated, and, with keep,
-// keeps the answers for its transformation as numberElements does for a
-// key's (doc must then live as long as the run). Returns the number of
-// elements, or -1 if an answer could not be had.
 long numberAllElements(xmlXPathParserContextPtr parser, xmlDocPtr doc, bool keep);
 
 // Whether the ids of doc's elements are kept for ctxt.
@@ -33,7 +27,7 @@ bool elementsNumbered(xsltTransformContextPtr ctxt, const xmlDoc *doc);
 // any.
 void addElementWithId(xsltTransformContextPtr ctxt, const xmlDoc *doc, const xmlChar *value, xmlNodeSetPtr nodes);
 
-// Forgets what numberElements kept for ctxt.
+// Forgets what numberAllElements kept for ctxt.
 void forgetElementIds(xsltTransformContextPtr ctxt);
 
 #endif

@@ -160,7 +160,7 @@ void makeKey(xsltTransformContextPtr ctxt, xsltDocumentPtr source, const KeyName
 // A process that renders a part of the book then makes only the keys that
 // part needs. Templates with key() in their patterns need every key at
 // once, so they get libxslt's own way.
-bool startOnDemand(xsltTransformContextPtr ctxt, xsltDocumentPtr source)
+bool startOnDemand(xmlXPathParserContextPtr parser, xsltTransformContextPtr ctxt, xsltDocumentPtr source)
 {
     if (source->nbKeysComputed != 0 || ctxt->nbKeys == 0 || ctxt->keyInitLevel != 0 || ctxt->hasTemplKeyPatterns)
         return false;
@@ -173,7 +173,7 @@ bool startOnDemand(xsltTransformContextPtr ctxt, xsltDocumentPtr source)
     if (numbering && !holdsEveryElementById(numbering))
         return false;
     // Numbered already (qe:number-elements), every element has its id.
-    if (numbering && !elementsNumbered(ctxt, source->doc) && !numberElements(ctxt, source, numbering))
+    if (numbering && !elementsNumbered(ctxt, source->doc) && numberAllElements(parser, source->doc, true) < 0)
         return false;
     source->nbKeysComputed = ctxt->nbKeys;
     t_onDemand.started.push_back(source->doc);
@@ -235,7 +235,7 @@ bool answerOnDemand(xmlXPathParserContextPtr parser, xsltTransformContextPtr ctx
     xsltDocumentPtr source = keyedDocument(parser, ctxt);
     if (!source)
         return false;
-    if (!contains(t_onDemand.started, source->doc) && !startOnDemand(ctxt, source))
+    if (!contains(t_onDemand.started, source->doc) && !startOnDemand(parser, ctxt, source))
         return false;
     KeyName name;
     if (!readKeyName(parser, name)) {

@@ -1,6 +1,6 @@
 // What the tests that render whole books share: a clean environment, a copy
-// of a resource tree of their own, and the bench generator's books.
-// The including target defines BOOKGEN_PATH.
+// of a resource tree of their own, and the bench generator's books, where
+// the including target defines BOOKGEN_PATH.
 
 #ifndef RENDERFIXTURES_H
 #define RENDERFIXTURES_H
@@ -55,6 +55,7 @@ inline QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+#ifdef BOOKGEN_PATH
 // Writes the bench generator's book for those arguments, seed 1, to book;
 // false if the generator failed.
 inline bool generateBook(const QString &python, const QString &book, const QStringList &arguments)
@@ -65,6 +66,7 @@ inline bool generateBook(const QString &python, const QString &book, const QStri
     return bookgen.waitForFinished(120000) && bookgen.exitStatus() == QProcess::NormalExit
         && bookgen.exitCode() == 0;
 }
+#endif
 
 } // namespace RenderFixtures
 

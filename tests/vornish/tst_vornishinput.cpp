@@ -3,7 +3,6 @@
 
 #include "vornishtest.h"
 
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,18 +21,6 @@ QStringList ownMessages(const QByteArray &err)
             found << QString::fromUtf8(line.mid(logPrefix.size()));
     }
     return found;
-}
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(source, target))
-            return false;
-    }
-    return true;
 }
 
 QString inclusionCase(const QString &name)

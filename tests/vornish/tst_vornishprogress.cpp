@@ -259,17 +259,6 @@ private:
     bool m_made = false;
 };
 
-bool copyTree(const QString &from, const QString &to)
-{
-    const QStringList files = filesBelow(from);
-    for (const QString &file : files) {
-        const QString target = to + QLatin1Char('/') + file;
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(from + QLatin1Char('/') + file, target))
-            return false;
-    }
-    return true;
-}
-
 // The pages written below dir, without the files that all pages share.
 QStringList pagesBelow(const QString &dir)
 {

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "renderfixtures.h"
+
 inline QString testResources()
 {
     return QStringLiteral(TEST_RESOURCES);
@@ -24,6 +26,8 @@ inline QString testCase(const QString &name)
 {
     return QStringLiteral(TEST_CASES) + QLatin1Char('/') + name;
 }
+
+using RenderFixtures::copyTree;
 
 // A clean environment: UTF-8 locale, data and configuration locations inside
 // home (which exist but are empty unless the test fills them).
